@@ -1,6 +1,7 @@
 #pragma once
 #include "Biquad.h"
 #include "Crossover3.h"
+#include "TruePeakDetector.h"
 #include <atomic>
 
 namespace orvo
@@ -14,6 +15,8 @@ public:
     bool truePeakOn = true;
     int window = 265, latencySamples = 270;
     std::atomic<float> gainReductionDb { 0.0f };
+    TruePeakDetector detector;
+    void applyMode (int m) { appliedMode = m; }
     void prepare (double rate) { sampleRate = rate; }
     void process (float*, float*, int) {}
 
