@@ -80,6 +80,12 @@ public:
     // Parameter-to-DSP mapping, once per block and once in preparation
     void updateDspParameters();
 
+    // The equalizer and the imager live in the processor and run inline
+    void prepareEqualizer (double rate);
+    void processEqualizer (float* left, float* right, int n);
+    void prepareImager (double rate);
+    void processImager (float* left, float* right, int n);
+
     // Streaming services for the preview
     struct StreamingService
     {

@@ -13,6 +13,7 @@ public:
     std::atomic<float> clipDb { 0.0f };
     void prepare (double rate) { sampleRate = rate; }
     void process (float*, float*, int) {}
+    int latencyInSamples() const { return 0; }
 
     double sampleRate = 44100.0;
     bool processFirst = true, processSecond = true;

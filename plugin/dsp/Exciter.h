@@ -15,6 +15,7 @@ public:
     int mode[3] {};
     void prepare (double rate) { sampleRate = rate; }
     void process (float*, float*, int) {}
+    int latencyInSamples() const { return 0; }
 
     double sampleRate = 44100.0;
     bool processFirst = true, processSecond = true;
