@@ -1,0 +1,89 @@
+#pragma once
+
+#include "DynamicsMath.h"
+
+#include <cmath>
+
+namespace orvo
+{
+
+// Transient detector: a fast and a slow follower of a rectified level, each
+// with a hold. Their ratio in dB is positive in an attack and negative in a
+// decay; weighted by the attack and sustain amounts it becomes a smoothed
+// shaping gain of at most +-9 dB.
+struct EnvelopePair
+{
+    // Times in seconds.
+    struct Times
+    {
+        double fastRise, fastFall, slowRise, slowFall, hold;
+    };
+
+    float envFast = 1.0e-6f;
+    float envSlow = 1.0e-6f;
+    float gainDb = 0.0f;
+    float fastAttackCoeff = 0.0f, fastReleaseCoeff = 0.0f;
+    float slowAttackCoeff = 0.0f, slowReleaseCoeff = 0.0f;
+    int holdSamples = 0;
+    int fastHold = 0, slowHold = 0;
+
+    // Sets the time constants for the rate and clears the followers.
+    void prepare (double sampleRate, const Times& times) noexcept
+    {
+        fastAttackCoeff = onePoleCoeff (times.fastRise, sampleRate);
+        fastReleaseCoeff = onePoleCoeff (times.fastFall, sampleRate);
+        slowAttackCoeff = onePoleCoeff (times.slowRise, sampleRate);
+        slowReleaseCoeff = onePoleCoeff (times.slowFall, sampleRate);
+
+        // Truncated; guarded so that an absurd rate cannot overflow the int.
+        const double hold = times.hold * sampleRate;
+        holdSamples = (hold > 0.0 && hold < 1.0e9) ? static_cast<int> (hold) : 0;
+
+        envFast = 1.0e-6f;
+        envSlow = 1.0e-6f;
+        gainDb = 0.0f;
+        fastHold = 0;
+        slowHold = 0;
+    }
+
+    // d is the rectified level plus a small offset, so never 0. Returns the
+    // smoothed shaping gain in dB.
+    float step (float d, float attackAmount, float sustainAmount, float smoothCoeff) noexcept
+    {
+        follow (envFast, fastHold, d, fastAttackCoeff, fastReleaseCoeff);
+        follow (envSlow, slowHold, d, slowAttackCoeff, slowReleaseCoeff);
+
+        float ratioDb = 20.0f * std::log10 (envFast / envSlow);
+        ratioDb = clamp (ratioDb, -12.0f, 12.0f);
+
+        float target = ratioDb > 0.0f ? ratioDb * attackAmount : -ratioDb * sustainAmount;
+        target = clamp (target * 0.8f, -9.0f, 9.0f);
+
+        gainDb = (gainDb - target) * smoothCoeff + target;
+        return gainDb;
+    }
+
+    static float gainFromDb (float db) noexcept { return db <= -100.0f ? 0.0f : dbToGain (db); }
+
+private:
+    void follow (float& env, int& hold, float d, float attackCoeff, float releaseCoeff) const noexcept
+    {
+        if (d > env)
+        {
+            hold = holdSamples;
+            env = (env - d) * attackCoeff + d;
+        }
+        else if (hold > 0)
+        {
+            --hold;
+        }
+        else
+        {
+            env = (env - d) * releaseCoeff + d;
+        }
+    }
+
+    static float clamp (float x, float lo, float hi) noexcept { return x < lo ? lo : (x > hi ? hi : x); }
+};
+
+} // namespace orvo

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "DynamicsMath.h"
+
+#include <cmath>
+
+namespace orvo
+{
+
+// Soft-knee compressor law shared by the two compressors.
+namespace gaincomputer
+{
+
+// Target gain reduction in dB (0 or positive) for a linear detector level.
+// The knee is centred on the threshold and kneeDb wide; a knee of 0 is hard.
+inline float reductionDb (float level, float thresholdDb, float ratio, float kneeDb) noexcept
+{
+    float levelDb = level > 0.0f ? 20.0f * std::log10 (level) : -120.0f;
+    if (levelDb < -120.0f)
+        levelDb = -120.0f;
+
+    const float over = levelDb - thresholdDb;
+    const float slope = 1.0f - 1.0f / ratio;
+
+    if (kneeDb > 0.0f && kneeDb >= 2.0f * std::abs (over))
+    {
+        const float intoKnee = over + 0.5f * kneeDb;
+        return slope * intoKnee * intoKnee / (2.0f * kneeDb);
+    }
+
+    return over > 0.0f ? slope * over : 0.0f;
+}
+
+// One smoothing step of a reduction state towards a target.
+inline float smooth (float state, float target, float attackCoeff, float releaseCoeff) noexcept
+{
+    const float c = target > state ? attackCoeff : releaseCoeff;
+    return (state - target) * c + target;
+}
+
+// Linear gain of a reduction in dB; 100 dB or more mutes.
+inline float gainOf (float reductionDb) noexcept
+{
+    return reductionDb >= 100.0f ? 0.0f : dbToGain (-reductionDb);
+}
+
+} // namespace gaincomputer
+} // namespace orvo

@@ -1,0 +1,77 @@
+#include "LowEnd.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvo
+{
+
+void LowEnd::prepare (double rate)
+{
+    sampleRate = rate;
+    lastFreq = -1.0f;
+    lastSubDb = -100.0f;
+
+    for (auto& stage : lowPass)
+        stage.reset();
+    for (auto& stage : highPass)
+        stage.reset();
+    for (auto& stage : subShelf)
+        stage.reset();
+    harmonicHighPass.reset();
+    harmonicLowPass.reset();
+
+    envelope.prepare (rate, { 0.0003, 0.030, 0.020, 0.400, 0.013 });
+    smoothCoeff = onePoleCoeff (0.002, rate);
+    activityDb.store (0.0f);
+}
+
+void LowEnd::process (float* first, float* second, int numSamples)
+{
+    if (numSamples < 1)
+        return;
+
+    float* channels[2] = { first, second };
+    const bool processed[2] = { processFirst, processSecond };
+    const float harmonicGain = harmonics * 0.7f;
+    float blockActivity = 0.0f;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float low[2], high[2];
+        for (int c = 0; c < 2; ++c)
+        {
+            const float x = channels[c][i];
+            low[c] = lowPass[2 * c + 1].process (lowPass[2 * c].process (x));
+            high[c] = highPass[2 * c + 1].process (highPass[2 * c].process (x));
+        }
+
+        const float detector = (processFirst && processSecond) ? (low[0] + low[1]) * 0.5f
+                               : processFirst                  ? low[0]
+                                                               : low[1];
+        const float rectified = std::abs (detector);
+
+        const float gainDb = envelope.step (rectified + 1.0e-7f, punch, sustain, smoothCoeff);
+        const float gain = EnvelopePair::gainFromDb (gainDb);
+        blockActivity = std::max (blockActivity, std::abs (gainDb));
+
+        // Full-wave rectification doubles the frequency; the band-pass keeps
+        // the harmonics near the low band and removes the rectifier's DC.
+        float harmonic = 0.0f;
+        if (harmonics > 0.0f)
+            harmonic = harmonicLowPass.process (harmonicHighPass.process (rectified)) * harmonicGain;
+
+        for (int c = 0; c < 2; ++c)
+        {
+            if (processed[c])
+                channels[c][i] = subShelf[c].process (low[c] * gain) + high[c] + harmonic;
+            else
+                channels[c][i] = low[c] + high[c];
+        }
+    }
+
+    if (blockActivity > activityDb.load (std::memory_order_relaxed))
+        activityDb.store (blockActivity, std::memory_order_relaxed);
+}
+
+} // namespace orvo
