@@ -2,6 +2,7 @@
 
 #include "../plugin/dsp/Biquad.h"
 #include "../plugin/dsp/Crossover3.h"
+#include "../plugin/dsp/EnvelopePair.h"
 
 #include <gtest/gtest.h>
 
@@ -182,6 +183,85 @@ TEST (LowEndTransients, ChannelSwitchedOffPassesThroughTheCrossoverOnly)
         EXPECT_EQ (tout[offChannel], crossoverSum (in[offChannel], t.xover1, t.xover2, static_cast<int> (offChannel)));
         EXPECT_NE (tout[onChannel], crossoverSum (in[onChannel], t.xover1, t.xover2, static_cast<int> (onChannel)));
         EXPECT_EQ (tout[onChannel], talone[onChannel]);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The detector
+
+// Each follower holds its peak for the hold time, then falls with its own
+// time constant; a rise from the prepared 1e-6 takes its rise time to 63 %.
+TEST (LowEndTransients, DetectorFollowersKeepTheirTimesAndHold)
+{
+    struct Expected { double fastFallMs, slowFallMs, holdMs; };
+    const Expected bandTimes[3] = { { 30.0, 400.0, 13.0 }, { 14.0, 220.0, 3.0 }, { 7.0, 120.0, 0.8 } };
+
+    orvo::Transients transients;
+    transients.prepare (rate);
+    orvo::LowEnd lowEnd;
+    lowEnd.prepare (rate);
+
+    for (int k = 0; k < 4; ++k)
+    {
+        SCOPED_TRACE (k);
+        auto pair = k < 3 ? transients.bands[k] : lowEnd.envelope; // Low End uses the low band's times
+        const auto& t = bandTimes[k < 3 ? k : 0];
+        const double smooth = k < 3 ? transients.smoothCoeff : lowEnd.smoothCoeff;
+        EXPECT_NEAR (smooth, std::exp (-1.0 / (0.002 * rate)), 1.0e-6);
+        EXPECT_EQ (pair.holdSamples, static_cast<int> (t.holdMs * 0.001 * rate));
+
+        std::vector<float> fast, slow;
+        const int loud = 48000, n = loud + 48000;
+        for (int i = 0; i < n; ++i)
+        {
+            pair.step (i < loud ? 1.0f : 1.0e-7f, 0.0f, 0.0f, 0.5f);
+            fast.push_back (pair.envFast);
+            slow.push_back (pair.envSlow);
+        }
+
+        const auto msUntil = [&] (const std::vector<float>& v, int from, bool rising, double level) {
+            int i = from;
+            while (i < n && (rising ? v[static_cast<size_t> (i)] < level : v[static_cast<size_t> (i)] > level))
+                ++i;
+            return (i - from) / rate * 1000.0;
+        };
+        const double step = 1000.0 / rate;
+        const double e = std::exp (1.0);
+        EXPECT_NEAR (msUntil (fast, 0, true, 1.0 - 1.0 / e), 0.3, step);
+        EXPECT_NEAR (msUntil (slow, 0, true, 1.0 - 1.0 / e), 20.0, step);
+        // Both hold exactly, then fall. (Float coefficients near 1 shift long times by up to 0.1 %.)
+        EXPECT_EQ (fast[static_cast<size_t> (loud + pair.holdSamples - 1)], fast[static_cast<size_t> (loud - 1)]);
+        EXPECT_LT (fast[static_cast<size_t> (loud + pair.holdSamples)], fast[static_cast<size_t> (loud - 1)]);
+        EXPECT_NEAR (msUntil (fast, loud, false, fast[static_cast<size_t> (loud - 1)] / e), t.holdMs + t.fastFallMs, 2.0 * step);
+        EXPECT_NEAR (msUntil (slow, loud, false, slow[static_cast<size_t> (loud - 1)] / e), t.holdMs + t.slowFallMs, 2.0 * step + 1.0e-3 * t.slowFallMs);
+    }
+}
+
+// The follower ratio is limited to +-12 dB and weighted by 0.8 and the
+// signed amount, the gain to +-9 dB. One follower is frozen at 1e-6 so the
+// other leads or trails it by 120 dB.
+TEST (LowEndTransients, ShapingGainIsTheLimitedRatioTimesTheAmount)
+{
+    struct Case { bool attack; float amount; float expectedDb; };
+    const Case cases[] = {
+        { true, 1.0f, 9.0f },  { true, 0.5f, 4.8f },   { true, -0.25f, -2.4f }, { true, -1.0f, -9.0f },
+        { false, 1.0f, 9.0f }, { false, 0.5f, 4.8f }, { false, -0.5f, -4.8f },
+    };
+    const double frozen = 1.0e9;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << (c.attack ? "attack " : "sustain ") << c.amount);
+        orvo::EnvelopePair pair;
+        if (c.attack)
+            pair.prepare (rate, { 0.0003, 0.03, frozen, frozen, 0.0 });
+        else
+            pair.prepare (rate, { frozen, frozen, 0.0003, 0.03, 0.0 });
+
+        float gainDb = 0.0f;
+        const float smooth = static_cast<float> (std::exp (-1.0 / (0.002 * rate)));
+        for (int i = 0; i < 4800; ++i)
+            gainDb = pair.step (1.0f, c.attack ? c.amount : 0.0f, c.attack ? 0.0f : c.amount, smooth);
+        EXPECT_NEAR (gainDb, c.expectedDb, 1.0e-4);
     }
 }
 
