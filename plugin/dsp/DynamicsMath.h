@@ -17,4 +17,11 @@ inline float dbToGain (float db) noexcept
     return std::exp (db * 0.115129255f);
 }
 
+// 20 log10(x), written with the natural log, which the maths library computes
+// several times faster than log10 in single precision.
+inline float gainToDb (float x) noexcept
+{
+    return 8.68588963807f * std::log (x);
+}
+
 } // namespace orvo

@@ -50,15 +50,31 @@ struct EnvelopePair
     // smoothed shaping gain in dB.
     float step (float d, float attackAmount, float sustainAmount, float smoothCoeff) noexcept
     {
-        follow (envFast, fastHold, d, fastAttackCoeff, fastReleaseCoeff);
-        follow (envSlow, slowHold, d, slowAttackCoeff, slowReleaseCoeff);
+        const float target = targetDb (follow (d), attackAmount, sustainAmount);
+        return smoothGain (target, smoothCoeff);
+    }
 
-        float ratioDb = 20.0f * std::log10 (envFast / envSlow);
-        ratioDb = clamp (ratioDb, -12.0f, 12.0f);
+    // The three parts of a step, for callers that run each over many samples.
 
-        float target = ratioDb > 0.0f ? ratioDb * attackAmount : -ratioDb * sustainAmount;
-        target = clamp (target * 0.8f, -9.0f, 9.0f);
+    // Advances both followers; returns envFast / envSlow.
+    float follow (float d) noexcept
+    {
+        followOne (envFast, fastHold, d, fastAttackCoeff, fastReleaseCoeff);
+        followOne (envSlow, slowHold, d, slowAttackCoeff, slowReleaseCoeff);
+        return envFast / envSlow;
+    }
 
+    // The unsmoothed gain for a follower ratio: positive ratios (attacks) are
+    // weighted by the attack amount, negative ones (decays) by the sustain amount.
+    static float targetDb (float followerRatio, float attackAmount, float sustainAmount) noexcept
+    {
+        const float ratioDb = clamp (gainToDb (followerRatio), -12.0f, 12.0f);
+        const float target = ratioDb > 0.0f ? ratioDb * attackAmount : -ratioDb * sustainAmount;
+        return clamp (target * 0.8f, -9.0f, 9.0f);
+    }
+
+    float smoothGain (float target, float smoothCoeff) noexcept
+    {
         gainDb = (gainDb - target) * smoothCoeff + target;
         return gainDb;
     }
@@ -66,7 +82,7 @@ struct EnvelopePair
     static float gainFromDb (float db) noexcept { return db <= -100.0f ? 0.0f : dbToGain (db); }
 
 private:
-    void follow (float& env, int& hold, float d, float attackCoeff, float releaseCoeff) const noexcept
+    void followOne (float& env, int& hold, float d, float attackCoeff, float releaseCoeff) const noexcept
     {
         if (d > env)
         {

@@ -15,7 +15,7 @@ namespace gaincomputer
 // The knee is centred on the threshold and kneeDb wide; a knee of 0 is hard.
 inline float reductionDb (float level, float thresholdDb, float ratio, float kneeDb) noexcept
 {
-    float levelDb = level > 0.0f ? 20.0f * std::log10 (level) : -120.0f;
+    float levelDb = level > 0.0f ? gainToDb (level) : -120.0f;
     if (levelDb < -120.0f)
         levelDb = -120.0f;
 

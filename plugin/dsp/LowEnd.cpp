@@ -34,7 +34,13 @@ void LowEnd::process (float* first, float* second, int numSamples)
     float* channels[2] = { first, second };
     const bool processed[2] = { processFirst, processSecond };
     const float harmonicGain = harmonics * 0.7f;
+    const float attack = punch, decay = sustain, smooth = smoothCoeff;
+    const bool addHarmonics = harmonics > 0.0f;
     float blockActivity = 0.0f;
+
+    // A local copy keeps the detector in registers: the compiler cannot tell
+    // that the sample buffers do not alias the member.
+    EnvelopePair detectorPair = envelope;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -51,14 +57,14 @@ void LowEnd::process (float* first, float* second, int numSamples)
                                                                : low[1];
         const float rectified = std::abs (detector);
 
-        const float gainDb = envelope.step (rectified + 1.0e-7f, punch, sustain, smoothCoeff);
+        const float gainDb = detectorPair.step (rectified + 1.0e-7f, attack, decay, smooth);
         const float gain = EnvelopePair::gainFromDb (gainDb);
         blockActivity = std::max (blockActivity, std::abs (gainDb));
 
         // Full-wave rectification doubles the frequency; the band-pass keeps
         // the harmonics near the low band and removes the rectifier's DC.
         float harmonic = 0.0f;
-        if (harmonics > 0.0f)
+        if (addHarmonics)
             harmonic = harmonicLowPass.process (harmonicHighPass.process (rectified)) * harmonicGain;
 
         for (int c = 0; c < 2; ++c)
@@ -69,6 +75,8 @@ void LowEnd::process (float* first, float* second, int numSamples)
                 channels[c][i] = low[c] + high[c];
         }
     }
+
+    envelope = detectorPair;
 
     if (blockActivity > activityDb.load (std::memory_order_relaxed))
         activityDb.store (blockActivity, std::memory_order_relaxed);

@@ -2,6 +2,7 @@
 
 #include "GainComputer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvo
@@ -24,40 +25,74 @@ void MultibandDynamics::process (float* first, float* second, int numSamples)
         return;
 
     float blockReduction[3] = { 0.0f, 0.0f, 0.0f };
-    const float dry = 1.0f - mix;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        float left[3], right[3];
-        crossover.split (0, first[i], left[0], left[1], left[2]);
-        crossover.split (1, second[i], right[0], right[1], right[2]);
-
-        for (int k = 0; k < 3; ++k)
-        {
-            const float l = processFirst ? std::abs (left[k]) : 0.0f;
-            const float r = processSecond ? std::abs (right[k]) : 0.0f;
-            const float level = l > r ? l : r;
-
-            const float target = gaincomputer::reductionDb (level, bands[k].thresholdDb, bands[k].ratio, kneeDb);
-            reductionDb[k] = gaincomputer::smooth (reductionDb[k], target, attackCoeff[k], releaseCoeff[k]);
-
-            const float bandGain = dry + gaincomputer::gainOf (reductionDb[k]) * makeupGain[k] * mix;
-            if (processFirst)
-                left[k] *= bandGain;
-            if (processSecond)
-                right[k] *= bandGain;
-
-            if (reductionDb[k] > blockReduction[k])
-                blockReduction[k] = reductionDb[k];
-        }
-
-        first[i] = left[0] + left[1] + left[2];
-        second[i] = right[0] + right[1] + right[2];
-    }
+    for (int done = 0; done < numSamples; done += chunkSize)
+        processChunk (first + done, second + done, std::min (chunkSize, numSamples - done), blockReduction);
 
     for (int k = 0; k < 3; ++k)
         if (blockReduction[k] > gainReductionDb[k].load (std::memory_order_relaxed))
             gainReductionDb[k].store (blockReduction[k], std::memory_order_relaxed);
+}
+
+void MultibandDynamics::processChunk (float* first, float* second, int numSamples, float (&blockReduction)[3]) noexcept
+{
+    auto& left = bandBuffers[0];
+    auto& right = bandBuffers[1];
+    const float dry = 1.0f - mix;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        crossover.split (0, first[i], left[0][i], left[1][i], left[2][i]);
+        crossover.split (1, second[i], right[0][i], right[1][i], right[2][i]);
+    }
+
+    // Per band in passes, so that the log and exp of different samples are
+    // independent of each other; only the smoothing carries state.
+    for (int k = 0; k < 3; ++k)
+    {
+        // Local copies stay in registers: the compiler cannot tell that the
+        // sample buffers do not alias the members.
+        const float threshold = bands[k].thresholdDb, ratio = bands[k].ratio, knee = kneeDb;
+        const float attack = attackCoeff[k], release = releaseCoeff[k];
+        const bool useFirst = processFirst, useSecond = processSecond;
+        float* l = left[k];
+        float* r = right[k];
+        float* reduction = scratch;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float lm = useFirst ? std::abs (l[i]) : 0.0f;
+            const float rm = useSecond ? std::abs (r[i]) : 0.0f;
+            reduction[i] = gaincomputer::reductionDb (lm > rm ? lm : rm, threshold, ratio, knee);
+        }
+
+        float state = reductionDb[k];
+        float peak = blockReduction[k];
+        for (int i = 0; i < numSamples; ++i)
+        {
+            state = gaincomputer::smooth (state, reduction[i], attack, release);
+            reduction[i] = state;
+            if (state > peak)
+                peak = state;
+        }
+        reductionDb[k] = state;
+        blockReduction[k] = peak;
+
+        const float wet = makeupGain[k] * mix;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float bandGain = dry + gaincomputer::gainOf (reduction[i]) * wet;
+            if (useFirst)
+                l[i] *= bandGain;
+            if (useSecond)
+                r[i] *= bandGain;
+        }
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        first[i] = left[0][i] + left[1][i] + left[2][i];
+        second[i] = right[0][i] + right[1][i] + right[2][i];
+    }
 }
 
 } // namespace orvo

@@ -1,5 +1,6 @@
 #include "Transients.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvo
@@ -29,37 +30,74 @@ void Transients::process (float* first, float* second, int numSamples)
         return;
 
     float blockActivity[3] = { 0.0f, 0.0f, 0.0f };
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        float left[3], right[3];
-        crossover.split (0, first[i], left[0], left[1], left[2]);
-        crossover.split (1, second[i], right[0], right[1], right[2]);
-
-        for (int k = 0; k < 3; ++k)
-        {
-            const float l = processFirst ? std::abs (left[k]) : 0.0f;
-            const float r = processSecond ? std::abs (right[k]) : 0.0f;
-            const float d = (l > r ? l : r) + 1.0e-7f;
-
-            const float gainDb = bands[k].step (d, attackAmount[k], sustainAmount[k], smoothCoeff);
-            const float gain = EnvelopePair::gainFromDb (gainDb);
-            if (processFirst)
-                left[k] *= gain;
-            if (processSecond)
-                right[k] *= gain;
-
-            if (std::abs (gainDb) > std::abs (blockActivity[k]))
-                blockActivity[k] = gainDb;
-        }
-
-        first[i] = left[0] + left[1] + left[2];
-        second[i] = right[0] + right[1] + right[2];
-    }
+    for (int done = 0; done < numSamples; done += chunkSize)
+        processChunk (first + done, second + done, std::min (chunkSize, numSamples - done), blockActivity);
 
     for (int k = 0; k < 3; ++k)
         if (std::abs (blockActivity[k]) > std::abs (activityDb[k].load (std::memory_order_relaxed)))
             activityDb[k].store (blockActivity[k], std::memory_order_relaxed);
+}
+
+void Transients::processChunk (float* first, float* second, int numSamples, float (&blockActivity)[3]) noexcept
+{
+    auto& left = bandBuffers[0];
+    auto& right = bandBuffers[1];
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        crossover.split (0, first[i], left[0][i], left[1][i], left[2][i]);
+        crossover.split (1, second[i], right[0][i], right[1][i], right[2][i]);
+    }
+
+    // Per band in passes, so that the log and exp of different samples are
+    // independent of each other; only the cheap followers and the smoothing
+    // carry state from sample to sample.
+    for (int k = 0; k < 3; ++k)
+    {
+        // Local copies keep the detector state in registers: the compiler
+        // cannot tell that the sample buffers do not alias the members.
+        TransientBand band = bands[k];
+        const float attack = attackAmount[k], sustain = sustainAmount[k], smooth = smoothCoeff;
+        const bool useFirst = processFirst, useSecond = processSecond;
+        float* l = left[k];
+        float* r = right[k];
+        float* gainDb = scratch;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float lm = useFirst ? std::abs (l[i]) : 0.0f;
+            const float rm = useSecond ? std::abs (r[i]) : 0.0f;
+            gainDb[i] = band.follow ((lm > rm ? lm : rm) + 1.0e-7f);
+        }
+
+        for (int i = 0; i < numSamples; ++i)
+            gainDb[i] = EnvelopePair::targetDb (gainDb[i], attack, sustain);
+
+        float activity = blockActivity[k];
+        for (int i = 0; i < numSamples; ++i)
+        {
+            gainDb[i] = band.smoothGain (gainDb[i], smooth);
+            if (std::abs (gainDb[i]) > std::abs (activity))
+                activity = gainDb[i];
+        }
+        blockActivity[k] = activity;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float gain = EnvelopePair::gainFromDb (gainDb[i]);
+            if (useFirst)
+                l[i] *= gain;
+            if (useSecond)
+                r[i] *= gain;
+        }
+        bands[k] = band;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        first[i] = left[0][i] + left[1][i] + left[2][i];
+        second[i] = right[0][i] + right[1][i] + right[2][i];
+    }
 }
 
 } // namespace orvo

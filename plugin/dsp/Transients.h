@@ -31,6 +31,15 @@ public:
 
     void prepare (double rate);
     void process (float* first, float* second, int numSamples);
+
+private:
+    // The piece is worked in chunks: split, shape each band, sum. Running
+    // each stage over a chunk lets the filters of many samples overlap.
+    static constexpr int chunkSize = 64;
+    float bandBuffers[2][3][chunkSize] {};
+    float scratch[chunkSize] {};
+
+    void processChunk (float* first, float* second, int numSamples, float (&blockActivity)[3]) noexcept;
 };
 
 } // namespace orvo
