@@ -5,6 +5,6 @@ namespace orvo
 // Placeholder until the match fit and the reference reload land.
 void OrvoMasterProcessor::handleAsyncUpdate()
 {
-    setLatencySamples (moduleLatencySamples (singleModule.load()));
+    reportLatency();
 }
 } // namespace orvo
