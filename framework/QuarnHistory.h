@@ -38,6 +38,7 @@ public:
 
     void parameterValueChanged (int parameterIndex, float newValue) override;
     void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
+    // Public so tests can drive the 100 ms tick without a message loop.
     void timerCallback() override;
 
     std::function<void()> onChange;

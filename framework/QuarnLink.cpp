@@ -97,6 +97,11 @@ bool looksSafeToParse (const std::string& s)
 }
 } // namespace
 
+QuarnLink::QuarnLink (const juce::String& name, const juce::String& id)
+    : QuarnLink (name, id, Environment())
+{
+}
+
 QuarnLink::QuarnLink (const juce::String& name, const juce::String& id, Environment environment)
     : instanceName (name),
       instanceId (id),

@@ -32,7 +32,8 @@ public:
     // A sibling process holding the lock longer than this makes the cycle skip, never wait.
     static constexpr int lockWaitMs = 50;
 
-    QuarnLink (const juce::String& name, const juce::String& instanceId, Environment environment = {});
+    QuarnLink (const juce::String& name, const juce::String& instanceId);
+    QuarnLink (const juce::String& name, const juce::String& instanceId, Environment environment);
     ~QuarnLink() override;
 
     // The first 12 hex digits of a fresh random UUID.
