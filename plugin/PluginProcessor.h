@@ -90,6 +90,9 @@ public:
     void prepareImager (double rate);
     void processImager (float* left, float* right, int n);
 
+    // Fits the Match EQ's fifteen gains to the learned reference and track levels
+    void updateMatchCurve();
+
     // Streaming services for the preview
     struct StreamingService
     {
@@ -198,6 +201,12 @@ public:
     float matchCurve[30] {};
     bool refBandLevelsValid = false, srcBandLevelsValid = false;
 
+    // Guards the members the saved state reads and writes besides the parameters
+    // (program, target, captured reference, band levels, reference path), since a
+    // host may save off the message thread while the window changes them.
+    // Message-thread code that writes those members holds it for the write.
+    juce::CriticalSection savedStateLock;
+
 private:
     void processPiece (float* left, float* right, int n, int module, int delay, bool offline,
                        float inputGainDb, float* peaks);
@@ -208,8 +217,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvoMasterProcessor)
 };
-
-// The packed module order: slot i in bits 4i..4i+3.
-uint64_t packModuleOrder (const std::array<int, 10>& order);
-std::array<int, 10> unpackModuleOrder (uint64_t packed);
 } // namespace orvo
