@@ -502,4 +502,126 @@ TEST (Compressors, VariMuAddsSecondHarmonicGrowingWithReduction)
     }
 }
 
+// ---------------------------------------------------------------------------
+// Through the processor
+
+// The processor's parameter mapping fills the fields the way the settings
+// helper of these tests does, so the module tests hold for the plug-in.
+TEST (Compressors, ProcessorMappingFillsTheFieldsLikeTheTestSettings)
+{
+    orvo::OrvoMasterProcessor processor;
+    DynamicsSettings d;
+    d.xover1 = setParameter (processor, "dyn_xover1", 220.0f);
+    d.xover2 = setParameter (processor, "dyn_xover2", 5100.0f);
+    d.knee = setParameter (processor, "dyn_knee", 9.5f);
+    d.mix = setParameter (processor, "dyn_mix", 70.0f);
+    d.chan = static_cast<int> (setParameter (processor, "dyn_chan", 2.0f));
+    for (int k = 0; k < 3; ++k)
+    {
+        const juce::String band = "dyn" + juce::String (k + 1);
+        d.band[k].thresh = setParameter (processor, band + "_thresh", -12.0f - 7.0f * k);
+        d.band[k].ratio = setParameter (processor, band + "_ratio", 1.5f + 3.0f * k);
+        d.band[k].attack = setParameter (processor, band + "_attack", 0.4f + 30.0f * k);
+        d.band[k].release = setParameter (processor, band + "_release", 40.0f + 500.0f * k);
+        d.band[k].gain = setParameter (processor, band + "_gain", -3.0f + 4.0f * k);
+    }
+    processor.prepareToPlay (44100.0, 256);
+
+    orvo::MultibandDynamics expected;
+    expected.prepare (44100.0);
+    apply (expected, d);
+    const auto& mapped = processor.dynamics;
+    EXPECT_EQ (mapped.crossover.lowEdgeHz, expected.crossover.lowEdgeHz);
+    EXPECT_EQ (mapped.crossover.highEdgeHz, expected.crossover.highEdgeHz);
+    EXPECT_EQ (mapped.kneeDb, expected.kneeDb);
+    EXPECT_EQ (mapped.mix, expected.mix);
+    EXPECT_EQ (mapped.processFirst, expected.processFirst);
+    EXPECT_EQ (mapped.processSecond, expected.processSecond);
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_EQ (mapped.bands[k].thresholdDb, expected.bands[k].thresholdDb);
+        EXPECT_EQ (mapped.bands[k].ratio, expected.bands[k].ratio);
+        EXPECT_FLOAT_EQ (mapped.attackCoeff[k], expected.attackCoeff[k]);
+        EXPECT_FLOAT_EQ (mapped.releaseCoeff[k], expected.releaseCoeff[k]);
+        EXPECT_FLOAT_EQ (mapped.makeupGain[k], expected.makeupGain[k]);
+    }
+
+    for (int mode = 0; mode < 3; ++mode)
+    {
+        SCOPED_TRACE (mode);
+        VintageSettings v;
+        v.mode = static_cast<int> (setParameter (processor, "vc_mode", static_cast<float> (mode)));
+        v.thresh = setParameter (processor, "vc_thresh", -21.3f);
+        v.ratio = setParameter (processor, "vc_ratio", 4.2f);
+        v.attack = setParameter (processor, "vc_attack", 2.0f);
+        v.release = setParameter (processor, "vc_release", 420.0f);
+        v.makeup = setParameter (processor, "vc_makeup", 2.5f);
+        v.mix = setParameter (processor, "vc_mix", 85.0f);
+        v.hpf = setParameter (processor, "vc_hpf", 130.0f);
+        v.chan = static_cast<int> (setParameter (processor, "vc_chan", 1.0f));
+        processor.prepareToPlay (96000.0, 128);
+
+        orvo::VintageComp want;
+        want.prepare (96000.0);
+        apply (want, v);
+        const auto& got = processor.vintageComp;
+        EXPECT_EQ (got.model, want.model);
+        EXPECT_EQ (got.kneeDb, want.kneeDb);
+        EXPECT_EQ (got.thresholdDb, want.thresholdDb);
+        EXPECT_EQ (got.ratio, want.ratio);
+        EXPECT_FLOAT_EQ (got.attackCoeff, want.attackCoeff);
+        EXPECT_FLOAT_EQ (got.releaseCoeff, want.releaseCoeff);
+        EXPECT_FLOAT_EQ (got.fastReleaseCoeff, want.fastReleaseCoeff);
+        EXPECT_FLOAT_EQ (got.slowReleaseCoeff, want.slowReleaseCoeff);
+        EXPECT_FLOAT_EQ (got.slowAttackCoeff, want.slowAttackCoeff);
+        EXPECT_FLOAT_EQ (got.makeupGain, want.makeupGain);
+        EXPECT_EQ (got.mix, want.mix);
+        EXPECT_EQ (got.sidechainHz, want.sidechainHz);
+        EXPECT_DOUBLE_EQ (got.sidechainHighPass[1].coeffs.a1, want.sidechainHighPass[1].coeffs.a1);
+        EXPECT_DOUBLE_EQ (got.sidechainHighPass[1].coeffs.b0, want.sidechainHighPass[1].coeffs.b0);
+        EXPECT_EQ (got.processFirst, want.processFirst);
+        EXPECT_EQ (got.processSecond, want.processSecond);
+    }
+}
+
+// End to end: Vintage Comp on Mid compresses a tone that sits in the mid and
+// leaves a tone in the side alone, after the engine's mid/side round trip.
+TEST (Compressors, VintageCompOnMidThroughProcessBlock)
+{
+    orvo::OrvoMasterProcessor processor;
+    processor.singleModule = 11;
+    setParameter (processor, "vc_mode", 0.0f);
+    const float threshold = setParameter (processor, "vc_thresh", -30.0f);
+    const float ratio = setParameter (processor, "vc_ratio", 4.0f);
+    setParameter (processor, "vc_attack", 0.3f);
+    setParameter (processor, "vc_release", 2000.0f);
+    setParameter (processor, "vc_hpf", 20.0f);
+    setParameter (processor, "vc_chan", 1.0f);
+    processor.prepareToPlay (rate, 480);
+
+    const int n = 2 * 48000, start = 48000, count = 48000;
+    const double midDb = -12.0, sideDb = -20.0;
+    const auto mid = sine (1000.0, std::pow (10.0, midDb / 20.0), rate, n);
+    const auto side = sine (1500.0, std::pow (10.0, sideDb / 20.0), rate, n);
+    std::vector<float> left (mid.size()), right (mid.size());
+    for (size_t i = 0; i < mid.size(); ++i)
+    {
+        left[i] = mid[i] + side[i];
+        right[i] = mid[i] - side[i];
+    }
+    runProcessor (processor, left, right, 480);
+
+    std::vector<float> outMid (left.size()), outSide (left.size());
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        outMid[i] = 0.5f * (left[i] + right[i]);
+        outSide[i] = 0.5f * (left[i] - right[i]);
+    }
+    const double reduction = kneeLaw (midDb, threshold, ratio, 6.0);
+    EXPECT_NEAR (toDb (std::abs (tone (outMid, 1000.0, rate, start, count))), midDb - reduction, 0.05);
+    EXPECT_NEAR (toDb (std::abs (tone (outSide, 1500.0, rate, start, count))), sideDb, 1.0e-3);
+    EXPECT_LT (std::abs (tone (outSide, 1000.0, rate, start, count)), 1.0e-5);
+    EXPECT_NEAR (processor.vintageComp.gainReductionDb.exchange (0.0f), reduction, 0.05);
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include "../plugin/dsp/MultibandDynamics.h"
 #include "../plugin/dsp/Transients.h"
 #include "../plugin/dsp/VintageComp.h"
+#include "../plugin/PluginProcessor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -171,5 +172,32 @@ inline std::complex<double> tone (const std::vector<float>& x, double freq, doub
 }
 
 inline double toDb (double linear) { return 20.0 * std::log10 (linear); }
+
+// Sets a host parameter by its plain value and returns the value it took
+// (the parameter snaps to its step).
+inline float setParameter (orvo::OrvoMasterProcessor& p, const juce::String& id, float plain)
+{
+    auto* param = p.apvts.getParameter (id);
+    param->setValueNotifyingHost (param->convertTo0to1 (plain));
+    return p.apvts.getRawParameterValue (id)->load();
+}
+
+// Runs a stereo signal through processBlock in blocks of the given size.
+inline void runProcessor (orvo::OrvoMasterProcessor& p, std::vector<float>& left, std::vector<float>& right, int block)
+{
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    const int n = static_cast<int> (left.size());
+    for (int start = 0; start < n; start += block)
+    {
+        const int count = std::min (block, n - start);
+        buffer.setSize (2, count, false, false, true);
+        buffer.copyFrom (0, 0, left.data() + start, count);
+        buffer.copyFrom (1, 0, right.data() + start, count);
+        p.processBlock (buffer, midi);
+        std::copy_n (buffer.getReadPointer (0), count, left.data() + start);
+        std::copy_n (buffer.getReadPointer (1), count, right.data() + start);
+    }
+}
 
 } // namespace dyntest

@@ -424,4 +424,111 @@ TEST (LowEndTransients, TransientBandsShapeTheirOwnBandWithSignedActivity)
     }
 }
 
+// ---------------------------------------------------------------------------
+// Through the processor
+
+// The processor's parameter mapping fills the fields the way the settings
+// helper of these tests does, so the module tests hold for the plug-in.
+TEST (LowEndTransients, ProcessorMappingFillsTheFieldsLikeTheTestSettings)
+{
+    orvo::OrvoMasterProcessor processor;
+    LowEndSettings le;
+    le.freq = setParameter (processor, "le_freq", 95.0f);
+    le.punch = setParameter (processor, "le_punch", 35.5f);
+    le.sustain = setParameter (processor, "le_sustain", -62.0f);
+    le.sub = setParameter (processor, "le_sub", 2.75f);
+    le.harm = setParameter (processor, "le_harm", 41.0f);
+    le.chan = static_cast<int> (setParameter (processor, "le_chan", 2.0f));
+    TransientSettings tr;
+    tr.xover1 = setParameter (processor, "tr_xover1", 310.0f);
+    tr.xover2 = setParameter (processor, "tr_xover2", 6200.0f);
+    tr.chan = static_cast<int> (setParameter (processor, "tr_chan", 1.0f));
+    for (int k = 0; k < 3; ++k)
+    {
+        tr.attack[k] = setParameter (processor, "tr" + juce::String (k + 1) + "_attack", 20.0f - 40.0f * k);
+        tr.sustain[k] = setParameter (processor, "tr" + juce::String (k + 1) + "_sustain", -70.0f + 50.0f * k);
+    }
+    processor.prepareToPlay (88200.0, 64);
+
+    orvo::LowEnd lowEnd;
+    lowEnd.prepare (88200.0);
+    apply (lowEnd, le);
+    const auto& got = processor.lowEnd;
+    EXPECT_EQ (got.lastFreq, lowEnd.lastFreq);
+    EXPECT_EQ (got.lastSubDb, lowEnd.lastSubDb);
+    EXPECT_EQ (got.punch, lowEnd.punch);
+    EXPECT_EQ (got.sustain, lowEnd.sustain);
+    EXPECT_EQ (got.harmonics, lowEnd.harmonics);
+    EXPECT_EQ (got.processFirst, lowEnd.processFirst);
+    EXPECT_EQ (got.processSecond, lowEnd.processSecond);
+    const auto sameDesign = [] (const orvo::Biquad& a, const orvo::Biquad& b) {
+        EXPECT_DOUBLE_EQ (a.coeffs.b0, b.coeffs.b0);
+        EXPECT_DOUBLE_EQ (a.coeffs.b1, b.coeffs.b1);
+        EXPECT_DOUBLE_EQ (a.coeffs.a1, b.coeffs.a1);
+        EXPECT_DOUBLE_EQ (a.coeffs.a2, b.coeffs.a2);
+    };
+    for (int i = 0; i < 4; ++i)
+    {
+        sameDesign (got.lowPass[i], lowEnd.lowPass[i]);
+        sameDesign (got.highPass[i], lowEnd.highPass[i]);
+    }
+    sameDesign (got.subShelf[1], lowEnd.subShelf[1]);
+    sameDesign (got.harmonicHighPass, lowEnd.harmonicHighPass);
+    sameDesign (got.harmonicLowPass, lowEnd.harmonicLowPass);
+
+    orvo::Transients transients;
+    transients.prepare (88200.0);
+    apply (transients, tr);
+    EXPECT_EQ (processor.transients.crossover.lowEdgeHz, transients.crossover.lowEdgeHz);
+    EXPECT_EQ (processor.transients.crossover.highEdgeHz, transients.crossover.highEdgeHz);
+    EXPECT_EQ (processor.transients.processFirst, transients.processFirst);
+    EXPECT_EQ (processor.transients.processSecond, transients.processSecond);
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_EQ (processor.transients.attackAmount[k], transients.attackAmount[k]);
+        EXPECT_EQ (processor.transients.sustainAmount[k], transients.sustainAmount[k]);
+    }
+}
+
+// End to end: Low End on Side with a kick that is pure mid. The side carries
+// nothing, so nothing is detected and both channels come out as the
+// Linkwitz-Riley sum of the input; on Stereo the same kick is punched to +9 dB.
+TEST (LowEndTransients, LowEndThroughProcessBlock)
+{
+    const int n = 48000;
+    const auto kick = gatedBurst (55.0, 0.5, n, 4800, 24000);
+
+    for (int chan : { 2, 0 })
+    {
+        SCOPED_TRACE (chan);
+        orvo::OrvoMasterProcessor processor;
+        processor.singleModule = 1;
+        const float freq = setParameter (processor, "le_freq", 120.0f);
+        setParameter (processor, "le_punch", 100.0f);
+        setParameter (processor, "le_harm", 50.0f);
+        setParameter (processor, "le_chan", static_cast<float> (chan));
+        processor.prepareToPlay (rate, 256);
+
+        auto left = kick, right = kick;
+        runProcessor (processor, left, right, 256);
+        const float activity = processor.lowEnd.activityDb.exchange (0.0f);
+
+        if (chan == 2)
+        {
+            const auto reference = linkwitzRileySum (kick, freq);
+            for (size_t i = 0; i < kick.size(); ++i)
+            {
+                ASSERT_NEAR (left[i], reference[i], 1.0e-6f) << i;
+                ASSERT_NEAR (right[i], reference[i], 1.0e-6f) << i;
+            }
+            EXPECT_EQ (activity, 0.0f);
+        }
+        else
+        {
+            EXPECT_GT (activity, 8.95f);
+            EXPECT_LE (activity, 9.0f + 1.0e-4f);
+        }
+    }
+}
+
 } // namespace

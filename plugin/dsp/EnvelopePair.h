@@ -82,21 +82,15 @@ struct EnvelopePair
     static float gainFromDb (float db) noexcept { return db <= -100.0f ? 0.0f : dbToGain (db); }
 
 private:
+    // Written without branches: rises and falls of a noisy level are
+    // unpredictable, and mispredicted jumps would cost more than the arithmetic.
     void followOne (float& env, int& hold, float d, float attackCoeff, float releaseCoeff) const noexcept
     {
-        if (d > env)
-        {
-            hold = holdSamples;
-            env = (env - d) * attackCoeff + d;
-        }
-        else if (hold > 0)
-        {
-            --hold;
-        }
-        else
-        {
-            env = (env - d) * releaseCoeff + d;
-        }
+        const bool rising = d > env;
+        const bool holding = ! rising && hold > 0;
+        const float moved = (env - d) * (rising ? attackCoeff : releaseCoeff) + d;
+        env = holding ? env : moved;
+        hold = rising ? holdSamples : hold - (holding ? 1 : 0);
     }
 
     static float clamp (float x, float lo, float hi) noexcept { return x < lo ? lo : (x > hi ? hi : x); }

@@ -1,6 +1,7 @@
 #include "MultibandDynamics.h"
 
 #include "GainComputer.h"
+#include "StereoSplit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,11 +40,7 @@ void MultibandDynamics::processChunk (float* first, float* second, int numSample
     auto& right = bandBuffers[1];
     const float dry = 1.0f - mix;
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        crossover.split (0, first[i], left[0][i], left[1][i], left[2][i]);
-        crossover.split (1, second[i], right[0][i], right[1][i], right[2][i]);
-    }
+    splitStereo (crossover, first, second, numSamples, left, right);
 
     // Per band in passes, so that the log and exp of different samples are
     // independent of each other; only the smoothing carries state.

@@ -1,5 +1,7 @@
 #include "Transients.h"
 
+#include "StereoSplit.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -43,11 +45,7 @@ void Transients::processChunk (float* first, float* second, int numSamples, floa
     auto& left = bandBuffers[0];
     auto& right = bandBuffers[1];
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        crossover.split (0, first[i], left[0][i], left[1][i], left[2][i]);
-        crossover.split (1, second[i], right[0][i], right[1][i], right[2][i]);
-    }
+    splitStereo (crossover, first, second, numSamples, left, right);
 
     // Per band in passes, so that the log and exp of different samples are
     // independent of each other; only the cheap followers and the smoothing
