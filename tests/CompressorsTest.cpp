@@ -1,3 +1,4 @@
+#include "DynamicsRecovery.h"
 #include "DynamicsTestSupport.h"
 
 #include "../plugin/dsp/Crossover3.h"
@@ -499,6 +500,27 @@ TEST (Compressors, VariMuAddsSecondHarmonicGrowingWithReduction)
         for (int i = start; i < start + count; ++i)
             mean += first[static_cast<size_t> (i)];
         EXPECT_LT (std::abs (mean / count), 1.0e-5);
+    }
+}
+
+// A NaN or infinity in the input must not stay in the filter states for good.
+TEST (Compressors, RecoverFromNonFiniteInput)
+{
+    expectRecoveryFromNonFiniteInput<orvo::MultibandDynamics> ([] (orvo::MultibandDynamics& m) {
+        DynamicsSettings s;
+        for (auto& b : s.band)
+            b.thresh = -30.0f;
+        apply (m, s);
+    }, rate);
+    for (int mode = 0; mode < 3; ++mode)
+    {
+        SCOPED_TRACE (mode);
+        expectRecoveryFromNonFiniteInput<orvo::VintageComp> ([mode] (orvo::VintageComp& m) {
+            VintageSettings s;
+            s.mode = mode;
+            s.thresh = -30.0f;
+            apply (m, s);
+        }, rate);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "DynamicsRecovery.h"
 #include "DynamicsTestSupport.h"
 
 #include "../plugin/dsp/Biquad.h"
@@ -422,6 +423,25 @@ TEST (LowEndTransients, TransientBandsShapeTheirOwnBandWithSignedActivity)
         }
         EXPECT_EQ (transients.activityDb[c.band].load(), 0.0f);
     }
+}
+
+// A NaN or infinity in the input must not stay in the filter states for good.
+TEST (LowEndTransients, RecoverFromNonFiniteInput)
+{
+    expectRecoveryFromNonFiniteInput<orvo::LowEnd> ([] (orvo::LowEnd& m) {
+        LowEndSettings s;
+        s.punch = 50.0f;
+        s.sustain = 50.0f;
+        s.sub = 3.0f;
+        s.harm = 30.0f;
+        apply (m, s);
+    }, rate);
+    expectRecoveryFromNonFiniteInput<orvo::Transients> ([] (orvo::Transients& m) {
+        TransientSettings s;
+        for (int k = 0; k < 3; ++k)
+            s.attack[k] = s.sustain[k] = 50.0f;
+        apply (m, s);
+    }, rate);
 }
 
 // ---------------------------------------------------------------------------

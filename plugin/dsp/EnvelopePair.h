@@ -39,12 +39,21 @@ struct EnvelopePair
         const double hold = times.hold * sampleRate;
         holdSamples = (hold > 0.0 && hold < 1.0e9) ? static_cast<int> (hold) : 0;
 
+        clear();
+    }
+
+    // Back to the prepared state, keeping the time constants.
+    void clear() noexcept
+    {
         envFast = 1.0e-6f;
         envSlow = 1.0e-6f;
         gainDb = 0.0f;
         fastHold = 0;
         slowHold = 0;
     }
+
+    // Non-finite as soon as one follower or the gain is.
+    float stateSum() const noexcept { return envFast + envSlow + gainDb; }
 
     // d is the rectified level plus a small offset, so never 0. Returns the
     // smoothed shaping gain in dB.
@@ -82,8 +91,9 @@ struct EnvelopePair
     static float gainFromDb (float db) noexcept { return db <= -100.0f ? 0.0f : dbToGain (db); }
 
 private:
-    // Written without branches: rises and falls of a noisy level are
-    // unpredictable, and mispredicted jumps would cost more than the arithmetic.
+    // Written as selections rather than branches: whether a noisy level rises
+    // or falls is unpredictable, and mispredicted jumps cost more than the
+    // arithmetic.
     void followOne (float& env, int& hold, float d, float attackCoeff, float releaseCoeff) const noexcept
     {
         const bool rising = d > env;

@@ -1,5 +1,7 @@
 #include "LowEnd.h"
 
+#include "FiniteState.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,6 +14,14 @@ void LowEnd::prepare (double rate)
     lastFreq = -1.0f;
     lastSubDb = -100.0f;
 
+    clearState();
+    envelope.prepare (rate, { 0.0003, 0.030, 0.020, 0.400, 0.013 });
+    smoothCoeff = onePoleCoeff (0.002, rate);
+    activityDb.store (0.0f);
+}
+
+void LowEnd::clearState() noexcept
+{
     for (auto& stage : lowPass)
         stage.reset();
     for (auto& stage : highPass)
@@ -20,10 +30,19 @@ void LowEnd::prepare (double rate)
         stage.reset();
     harmonicHighPass.reset();
     harmonicLowPass.reset();
+    envelope.clear();
+}
 
-    envelope.prepare (rate, { 0.0003, 0.030, 0.020, 0.400, 0.013 });
-    smoothCoeff = onePoleCoeff (0.002, rate);
-    activityDb.store (0.0f);
+void LowEnd::recoverFromNonFiniteState() noexcept
+{
+    double total = envelope.stateSum() + finitestate::sum (harmonicHighPass) + finitestate::sum (harmonicLowPass);
+    for (int i = 0; i < 4; ++i)
+        total += finitestate::sum (lowPass[i]) + finitestate::sum (highPass[i]);
+    for (const auto& stage : subShelf)
+        total += finitestate::sum (stage);
+
+    if (! finitestate::isFinite (total))
+        clearState();
 }
 
 void LowEnd::process (float* first, float* second, int numSamples)
@@ -77,6 +96,7 @@ void LowEnd::process (float* first, float* second, int numSamples)
     }
 
     envelope = detectorPair;
+    recoverFromNonFiniteState();
 
     if (blockActivity > activityDb.load (std::memory_order_relaxed))
         activityDb.store (blockActivity, std::memory_order_relaxed);

@@ -40,6 +40,10 @@ public:
 
     void prepare (double rate);
     void process (float* first, float* second, int numSamples);
+
+private:
+    void clearState() noexcept;
+    void recoverFromNonFiniteState() noexcept;
 };
 
 } // namespace orvo

@@ -1,5 +1,6 @@
 #include "MultibandDynamics.h"
 
+#include "FiniteState.h"
 #include "GainComputer.h"
 #include "StereoSplit.h"
 
@@ -28,10 +29,25 @@ void MultibandDynamics::process (float* first, float* second, int numSamples)
     float blockReduction[3] = { 0.0f, 0.0f, 0.0f };
     for (int done = 0; done < numSamples; done += chunkSize)
         processChunk (first + done, second + done, std::min (chunkSize, numSamples - done), blockReduction);
+    recoverFromNonFiniteState();
 
     for (int k = 0; k < 3; ++k)
         if (blockReduction[k] > gainReductionDb[k].load (std::memory_order_relaxed))
             gainReductionDb[k].store (blockReduction[k], std::memory_order_relaxed);
+}
+
+void MultibandDynamics::recoverFromNonFiniteState() noexcept
+{
+    double total = finitestate::sum (crossover);
+    for (float reduction : reductionDb)
+        total += reduction;
+
+    if (! finitestate::isFinite (total))
+    {
+        finitestate::clear (crossover);
+        for (auto& reduction : reductionDb)
+            reduction = 0.0f;
+    }
 }
 
 void MultibandDynamics::processChunk (float* first, float* second, int numSamples, float (&blockReduction)[3]) noexcept

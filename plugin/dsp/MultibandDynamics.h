@@ -45,6 +45,7 @@ private:
     float scratch[chunkSize] {};
 
     void processChunk (float* first, float* second, int numSamples, float (&blockReduction)[3]) noexcept;
+    void recoverFromNonFiniteState() noexcept;
 };
 
 } // namespace orvo

@@ -1,5 +1,6 @@
 #include "Transients.h"
 
+#include "FiniteState.h"
 #include "StereoSplit.h"
 
 #include <algorithm>
@@ -34,10 +35,25 @@ void Transients::process (float* first, float* second, int numSamples)
     float blockActivity[3] = { 0.0f, 0.0f, 0.0f };
     for (int done = 0; done < numSamples; done += chunkSize)
         processChunk (first + done, second + done, std::min (chunkSize, numSamples - done), blockActivity);
+    recoverFromNonFiniteState();
 
     for (int k = 0; k < 3; ++k)
         if (std::abs (blockActivity[k]) > std::abs (activityDb[k].load (std::memory_order_relaxed)))
             activityDb[k].store (blockActivity[k], std::memory_order_relaxed);
+}
+
+void Transients::recoverFromNonFiniteState() noexcept
+{
+    double total = finitestate::sum (crossover);
+    for (const auto& band : bands)
+        total += band.stateSum();
+
+    if (! finitestate::isFinite (total))
+    {
+        finitestate::clear (crossover);
+        for (auto& band : bands)
+            band.clear();
+    }
 }
 
 void Transients::processChunk (float* first, float* second, int numSamples, float (&blockActivity)[3]) noexcept
@@ -59,6 +75,8 @@ void Transients::processChunk (float* first, float* second, int numSamples, floa
         const bool useFirst = processFirst, useSecond = processSecond;
         float* l = left[k];
         float* r = right[k];
+        // One value per sample, in turn the follower ratio, the target gain
+        // and the smoothed gain in dB.
         float* gainDb = scratch;
 
         for (int i = 0; i < numSamples; ++i)

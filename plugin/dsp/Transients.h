@@ -40,6 +40,7 @@ private:
     float scratch[chunkSize] {};
 
     void processChunk (float* first, float* second, int numSamples, float (&blockActivity)[3]) noexcept;
+    void recoverFromNonFiniteState() noexcept;
 };
 
 } // namespace orvo

@@ -1,6 +1,7 @@
 #include "VintageComp.h"
 
 #include "DynamicsMath.h"
+#include "FiniteState.h"
 #include "GainComputer.h"
 
 #include <algorithm>
@@ -12,6 +13,15 @@ namespace orvo
 void VintageComp::prepare (double rate)
 {
     sampleRate = rate;
+    clearState();
+    rmsCoeff = onePoleCoeff (0.01, rate);
+    dcCoeff = static_cast<float> (std::exp (-2.0 * 3.14159265358979323846 * 8.0 / rate));
+    sidechainHz = -1.0f;
+    gainReductionDb.store (0.0f);
+}
+
+void VintageComp::clearState() noexcept
+{
     for (int c = 0; c < 2; ++c)
     {
         sidechainHighPass[c].reset();
@@ -19,14 +29,19 @@ void VintageComp::prepare (double rate)
         satPrev[c] = 0.0f;
         dcState[c] = 0.0f;
     }
-
-    rmsCoeff = onePoleCoeff (0.01, rate);
-    dcCoeff = static_cast<float> (std::exp (-2.0 * 3.14159265358979323846 * 8.0 / rate));
     reductionDb = 0.0f;
     slowReductionDb = 0.0f;
     meanSquare = 0.0f;
-    sidechainHz = -1.0f;
-    gainReductionDb.store (0.0f);
+}
+
+void VintageComp::recoverFromNonFiniteState() noexcept
+{
+    double total = static_cast<double> (reductionDb) + slowReductionDb + meanSquare;
+    for (int c = 0; c < 2; ++c)
+        total += finitestate::sum (sidechainHighPass[c]) + lastOut[c] + satPrev[c] + dcState[c];
+
+    if (! finitestate::isFinite (total))
+        clearState();
 }
 
 // Moves the reduction state towards the target the way the model does and
@@ -113,6 +128,8 @@ void VintageComp::process (float* first, float* second, int numSamples)
             channels[c][i] = x + (y * makeupGain - x) * mix;
         }
     }
+
+    recoverFromNonFiniteState();
 
     if (blockReduction > gainReductionDb.load (std::memory_order_relaxed))
         gainReductionDb.store (blockReduction, std::memory_order_relaxed);

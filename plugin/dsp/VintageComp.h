@@ -53,6 +53,8 @@ public:
 
 private:
     float appliedReduction (float target) noexcept;
+    void clearState() noexcept;
+    void recoverFromNonFiniteState() noexcept;
 };
 
 } // namespace orvo
