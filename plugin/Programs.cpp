@@ -1,0 +1,103 @@
+// The host's programs: the factory presets, chosen by number.
+
+#include "PluginProcessor.h"
+
+#include "assistant/Presets.h"
+
+namespace orvo
+{
+
+namespace
+{
+bool isProgramNumber (int index)
+{
+    // Negative numbers wrap to huge unsigned ones and fall out with the rest.
+    return static_cast<size_t> (static_cast<unsigned int> (index)) < getFactoryPresets().size();
+}
+
+void setWithoutGesture (juce::RangedAudioParameter& parameter, float normalised)
+{
+    parameter.setValue (normalised);
+    parameter.sendValueChangedMessageToListeners (normalised);
+}
+} // namespace
+
+int OrvoMasterProcessor::getNumPrograms()
+{
+    return static_cast<int> (getFactoryPresets().size());
+}
+
+int OrvoMasterProcessor::getCurrentProgram()
+{
+    return currentProgram;
+}
+
+const juce::String OrvoMasterProcessor::getProgramName (int index)
+{
+    if (! isProgramNumber (index))
+        return {};
+
+    return getFactoryPresets()[static_cast<size_t> (index)].name;
+}
+
+void OrvoMasterProcessor::changeProgramName (int, const juce::String&)
+{
+    // Factory preset names are fixed.
+}
+
+void OrvoMasterProcessor::setCurrentProgram (int index)
+{
+    if (restoreEchoAwaited)
+    {
+        // Hosts that re-select the saved program right after restoring a
+        // session would otherwise reset the restored settings to the preset.
+        restoreEchoAwaited = false;
+        const bool isEcho = index == restoredProgram && parameterValuesEqual (restoredValues);
+        restoredValues = {};
+
+        if (isEcho)
+            return;
+    }
+
+    if (! isProgramNumber (index))
+        return;
+
+    currentProgram = index;
+
+    // A program is a complete setting: everything it does not list returns to
+    // its default, except the two gains, which belong to the session.
+    for (auto* p : getParameters())
+        if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (p))
+            if (parameter->paramID != "input_gain" && parameter->paramID != "output_gain")
+                setWithoutGesture (*parameter, parameter->getDefaultValue());
+
+    for (const auto& [id, plainValue] : getFactoryPresets()[static_cast<size_t> (index)].values)
+        if (auto* parameter = apvts.getParameter (id))
+            setWithoutGesture (*parameter, parameter->convertTo0to1 (plainValue)); // limits and snaps
+}
+
+void OrvoMasterProcessor::noteStateRestored()
+{
+    restoreEchoAwaited = true;
+    restoredProgram = currentProgram;
+
+    restoredValues.clear();
+    for (auto* p : getParameters())
+        restoredValues.push_back (p->getValue());
+}
+
+bool OrvoMasterProcessor::parameterValuesEqual (const std::vector<float>& values) const
+{
+    const auto& parameters = getParameters();
+
+    if (values.size() != static_cast<size_t> (parameters.size()))
+        return false;
+
+    for (size_t i = 0; i < values.size(); ++i)
+        if (parameters[static_cast<int> (i)]->getValue() != values[i])
+            return false;
+
+    return true;
+}
+
+} // namespace orvo
