@@ -1,0 +1,6 @@
+#include "PluginProcessor.h"
+
+namespace orvo
+{
+void OrvoMasterProcessor::updateDspParameters() {}
+}

@@ -1,0 +1,197 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "../framework/QuarnHistory.h"
+#include "../framework/QuarnLink.h"
+#include "dsp/BandAnalyzer.h"
+#include "dsp/Clipper.h"
+#include "dsp/Equalizer.h"
+#include "dsp/Exciter.h"
+#include "dsp/Imager.h"
+#include "dsp/LinearRamp.h"
+#include "dsp/LoudnessMeter.h"
+#include "dsp/LowEnd.h"
+#include "dsp/MatchEq.h"
+#include "dsp/Maximizer.h"
+#include "dsp/MultibandDynamics.h"
+#include "dsp/ResonanceTamer.h"
+#include "dsp/ScopeBuffer.h"
+#include "dsp/Tape.h"
+#include "dsp/Transients.h"
+#include "dsp/VintageComp.h"
+
+namespace orvo
+{
+// The plug-in's one processor object: it owns the parameters, the modules,
+// the meters, the capture rings, the reference track and the assistant.
+class OrvoMasterProcessor : public juce::AudioProcessor,
+                            public juce::Timer,
+                            public juce::AsyncUpdater,
+                            public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    OrvoMasterProcessor();
+    ~OrvoMasterProcessor() override;
+
+    // Host answers
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    // Programs
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    // Saved state
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    // Assistant timer, asynchronous update, "match_smooth" listener
+    void timerCallback() override;
+    void handleAsyncUpdate() override;
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    // Module selection and order
+    void setModuleOrder (const std::array<int, 10>& order);
+    void moveModule (int module, int direction);
+    std::array<int, 10> getModuleOrder() const;
+    int moduleLatencySamples (int module) const;
+
+    // Parameter-to-DSP mapping, once per block and once in preparation
+    void updateDspParameters();
+
+    // The equalizer and the imager live in the processor and run inline
+    void prepareEqualizer (double rate);
+    void processEqualizer (float* left, float* right, int n);
+    void prepareImager (double rate);
+    void processImager (float* left, float* right, int n);
+
+    // Streaming services for the preview
+    struct StreamingService
+    {
+        juce::String name;
+        float targetLufs;
+        bool turnsQuietUp;
+    };
+    static const std::vector<StreamingService>& streamingServices();
+
+    //==========================================================================
+    juce::AudioProcessorValueTreeState apvts;
+    qv::QuarnHistory history;
+    qv::QuarnLink link;
+
+    // Equalizer
+    std::atomic<float> eqDynamicGainDb[8] {};
+    double eqSampleRate = 44100.0;
+    EqBandState eqBands[8];
+    EqBandParams eqParams[8];
+    float eqDetectorAttack = 0.0f;
+    float eqDetectorRelease = 0.0f;
+    int eqDynamicCounter = 0;
+
+    MultibandDynamics dynamics;
+    Maximizer maximizer;
+    LowEnd lowEnd;
+    Clipper clipper;
+    Transients transients;
+    Tape tape;
+    VintageComp vintageComp;
+    ResonanceTamer resonanceTamer;
+    MatchEq matchEq;
+
+    LoudnessMeter inputMeter, outputMeter;
+    ScopeBuffer inputScope, outputScope;
+    std::atomic<float> peakHolds[4] {};
+
+    // Listening and preview requests from the window, and what the audio thread publishes back
+    std::atomic<int> listenMode { 0 };
+    std::atomic<bool> levelMatch { false };
+    std::atomic<float> listenGainDb { 0.0f };
+    std::atomic<bool> hearRemoved { false };
+    std::atomic<float> referencePosition { 0.0f };
+    std::atomic<float> referenceSeek { -1.0f };
+    std::atomic<int> streamingService { 0 };
+    std::atomic<float> streamingGainDb { 0.0f };
+
+    Exciter exciter;
+    ImagerState imager;
+
+    LinearRamp inputGainRamp, outputGainRamp, thresholdRamp, streamingRamp, masterRamp, dryRamp, referenceRamp;
+
+    juce::StringArray reportLines;
+
+    double sampleRate = 44100.0;
+    int maxBlock = 512;
+    int currentProgram = 0;
+    std::atomic<uint64_t> moduleOrder { 0 };
+    std::atomic<int> singleModule { 0 };
+
+    // Raw input kept for the Original listening mode
+    struct DryRing
+    {
+        std::vector<float> left, right;
+        int writePos = 0;
+        int size = 0;
+    };
+    DryRing dryRing;
+    float masterMatchDb = 0.0f;
+    float referenceMatchDb = 0.0f;
+
+    // Reference track
+    juce::CriticalSection referenceAudioLock;
+    juce::SpinLock referencePlaybackLock;
+    juce::AudioBuffer<float> referenceAudio;
+    juce::AudioBuffer<float> referencePlayback;
+    double referenceAudioRate = 0.0;
+    juce::String referenceName, referencePath, pendingReferencePath;
+    std::vector<float> referenceOverview;
+    std::atomic<bool> referenceLoaded { false };
+    std::atomic<float> referenceFileLufs { -100.0f };
+    int referencePlayPos = 0;
+
+    // Assistant
+    int assistantState = 0;
+    int assistantTarget = 0;
+    float assistantProgress = 0.0f;
+    juce::String assistantStatus;
+    float sourceLufs = -100.0f;
+    bool referenceCaptured = false;
+    int tunePass = 0, tuneTicks = 0;
+    float tunePrevThresholdDb = 0.0f;
+    float tunePrevOutputLufs = -100.0f;
+    float capturedLufs = -9.0f;
+    float capturedCurve[10] {};
+    bands::Analyzer bandAnalyzer;
+    std::vector<float> analysisLeft, analysisRight;
+    float refBandLevels[30] {}, srcBandLevels[30] {};
+    float matchCurve[30] {};
+    bool refBandLevelsValid = false, srcBandLevelsValid = false;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvoMasterProcessor)
+};
+
+// The packed module order: slot i in bits 4i..4i+3.
+uint64_t packModuleOrder (const std::array<int, 10>& order);
+std::array<int, 10> unpackModuleOrder (uint64_t packed);
+} // namespace orvo

@@ -1,0 +1,7 @@
+#include "../PluginProcessor.h"
+
+namespace orvo
+{
+// Placeholder until the assistant lands.
+void OrvoMasterProcessor::timerCallback() { stopTimer(); }
+}

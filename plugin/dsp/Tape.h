@@ -1,0 +1,22 @@
+#pragma once
+#include "Biquad.h"
+#include "Crossover3.h"
+#include <atomic>
+
+namespace orvo
+{
+// Placeholder: passes audio through until its processing lands.
+class Tape
+{
+public:
+    float driveGain = 1.0f, bias = 0.0f, mix = 1.0f;
+    float speed = -1.0f, bumpPct = -1.0f, highPct = -1.0f;
+    std::atomic<float> drivePeak { 0.0f };
+    void prepare (double rate) { sampleRate = rate; }
+    void process (float*, float*, int) {}
+    int latencyInSamples() const { return 0; }
+
+    double sampleRate = 44100.0;
+    bool processFirst = true, processSecond = true;
+};
+} // namespace orvo

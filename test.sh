@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds the plug-in, its tests and its benchmark, then runs every test.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/packages.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build
+xvfb-run -a ctest --test-dir build --output-on-failure -j4
