@@ -187,7 +187,17 @@ public:
     float matchCurve[30] {};
     bool refBandLevelsValid = false, srcBandLevelsValid = false;
 
+    //==========================================================================
+    // Program change echoed by the host after a restore (Programs.cpp). The
+    // state restore calls this once it has replaced the parameter values; a
+    // following setCurrentProgram with the restored number then keeps them.
+    void noteStateRestored();
+
 private:
+    bool restoreEchoAwaited = false;
+    int restoredProgram = 0;
+    std::vector<float> restoredValues;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvoMasterProcessor)
 };
 

@@ -15,6 +15,20 @@ bool isProgramNumber (int index)
     return static_cast<size_t> (static_cast<unsigned int> (index)) < getFactoryPresets().size();
 }
 
+bool parameterValuesEqual (const juce::AudioProcessor& processor, const std::vector<float>& values)
+{
+    const auto& parameters = processor.getParameters();
+
+    if (values.size() != static_cast<size_t> (parameters.size()))
+        return false;
+
+    for (int i = 0; i < parameters.size(); ++i)
+        if (parameters[i]->getValue() != values[static_cast<size_t> (i)])
+            return false;
+
+    return true;
+}
+
 void setWithoutGesture (juce::RangedAudioParameter& parameter, float normalised)
 {
     parameter.setValue (normalised);
@@ -52,7 +66,7 @@ void OrvoMasterProcessor::setCurrentProgram (int index)
         // Hosts that re-select the saved program right after restoring a
         // session would otherwise reset the restored settings to the preset.
         restoreEchoAwaited = false;
-        const bool isEcho = index == restoredProgram && parameterValuesEqual (restoredValues);
+        const bool isEcho = index == restoredProgram && parameterValuesEqual (*this, restoredValues);
         restoredValues = {};
 
         if (isEcho)
@@ -84,20 +98,6 @@ void OrvoMasterProcessor::noteStateRestored()
     restoredValues.clear();
     for (auto* p : getParameters())
         restoredValues.push_back (p->getValue());
-}
-
-bool OrvoMasterProcessor::parameterValuesEqual (const std::vector<float>& values) const
-{
-    const auto& parameters = getParameters();
-
-    if (values.size() != static_cast<size_t> (parameters.size()))
-        return false;
-
-    for (size_t i = 0; i < values.size(); ++i)
-        if (parameters[static_cast<int> (i)]->getValue() != values[i])
-            return false;
-
-    return true;
 }
 
 } // namespace orvo
