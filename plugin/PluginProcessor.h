@@ -86,6 +86,9 @@ public:
     void prepareImager (double rate);
     void processImager (float* left, float* right, int n);
 
+    // Fits the Match EQ's fifteen gains to the learned reference and track levels
+    void updateMatchCurve();
+
     // Streaming services for the preview
     struct StreamingService
     {

@@ -19,6 +19,8 @@ public:
         return *found;
     }
 
+    using juce::AudioProcessor::processBlock;
+
     const juce::String getName() const override { return "LayoutHost"; }
     void prepareToPlay (double, int) override {}
     void releaseResources() override {}

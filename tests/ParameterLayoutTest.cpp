@@ -236,18 +236,20 @@ void expectFloat (const Row& row, juce::AudioProcessorParameter* parameter)
     EXPECT_FALSE (range.symmetricSkew);
 
     if (row.centre != 0.0f)
+    {
         EXPECT_NEAR (range.convertFrom0to1 (0.5f), row.centre, row.centre * 1.0e-4f) << "centre";
+    }
 
     EXPECT_EQ (p->get(), row.defaultValue);
-    EXPECT_NEAR (p->convertFrom0to1 (p->getDefaultValue()), row.defaultValue,
+    EXPECT_NEAR (p->convertFrom0to1 (parameter->getDefaultValue()), row.defaultValue,
                  std::max (1.0e-4f, std::abs (row.defaultValue) * 1.0e-5f));
 
     // The right text function is wired, and a host's short buffer does not cut it.
     for (const auto normalised : { 0.0f, 0.37f, 1.0f })
     {
         const auto expected = expectedText (row.text, p->convertFrom0to1 (normalised));
-        EXPECT_EQ (p->getText (normalised, 0), expected);
-        EXPECT_EQ (p->getText (normalised, 4), expected);
+        EXPECT_EQ (parameter->getText (normalised, 0), expected);
+        EXPECT_EQ (parameter->getText (normalised, 4), expected);
     }
 }
 
@@ -256,9 +258,9 @@ void expectSwitch (const Row& row, juce::AudioProcessorParameter* parameter)
     auto* p = dynamic_cast<juce::AudioParameterBool*> (parameter);
     ASSERT_NE (p, nullptr) << "not a switch";
     EXPECT_EQ (p->get(), row.defaultValue != 0.0f);
-    EXPECT_EQ (p->getDefaultValue(), row.defaultValue);
-    EXPECT_EQ (p->getText (1.0f, 0), "On");
-    EXPECT_EQ (p->getText (0.0f, 0), "Off");
+    EXPECT_EQ (parameter->getDefaultValue(), row.defaultValue);
+    EXPECT_EQ (parameter->getText (1.0f, 0), "On");
+    EXPECT_EQ (parameter->getText (0.0f, 0), "Off");
 }
 
 void expectChoice (const Row& row, juce::AudioProcessorParameter* parameter)
@@ -267,7 +269,7 @@ void expectChoice (const Row& row, juce::AudioProcessorParameter* parameter)
     ASSERT_NE (p, nullptr) << "not a choice";
     EXPECT_EQ (p->choices, *row.choices);
     EXPECT_EQ (p->getIndex(), static_cast<int> (row.defaultValue));
-    EXPECT_EQ (juce::roundToInt (p->convertFrom0to1 (p->getDefaultValue())), static_cast<int> (row.defaultValue));
+    EXPECT_EQ (juce::roundToInt (p->convertFrom0to1 (parameter->getDefaultValue())), static_cast<int> (row.defaultValue));
     EXPECT_EQ (p->getCurrentChoiceName(), (*row.choices)[static_cast<int> (row.defaultValue)]);
 }
 } // namespace

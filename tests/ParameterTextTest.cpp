@@ -170,12 +170,15 @@ TEST (ParameterText, EveryFloatTextReadsBack)
         if (p == nullptr)
             continue;
 
+        // The text calls are public on the base only.
+        auto& base = *parameter;
+
         for (int i = 0; i <= gridSteps; ++i)
         {
             const auto normalised = static_cast<float> (i) / gridSteps;
             const auto value = p->convertFrom0to1 (normalised);
-            const auto text = p->getText (normalised, 0);
-            const auto readBack = p->convertFrom0to1 (p->getValueForText (text));
+            const auto text = base.getText (normalised, 0);
+            const auto readBack = p->convertFrom0to1 (base.getValueForText (text));
             const auto tolerance = printedHalfUnit (text) + 1.0e-5f * std::max (1.0f, std::abs (value));
 
             EXPECT_NEAR (readBack, value, tolerance) << p->paramID << " text \"" << text << "\"";
