@@ -8,7 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
-#include <map>
+#include <iterator>
 #include <set>
 
 namespace
@@ -37,8 +37,8 @@ bool lists (const Preset& p, const char* id)
 uint32_t fnv1a (const std::string& text)
 {
     uint32_t h = 0x811c9dc5u;
-    for (unsigned char c : text)
-        h = (h ^ c) * 0x01000193u;
+    for (char c : text)
+        h = (h ^ static_cast<uint8_t> (c)) * 0x01000193u;
     return h;
 }
 
