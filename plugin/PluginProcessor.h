@@ -190,6 +190,12 @@ public:
     float matchCurve[30] {};
     bool refBandLevelsValid = false, srcBandLevelsValid = false;
 
+    // Guards the members the saved state reads and writes besides the parameters
+    // (program, target, captured reference, band levels, reference path), since a
+    // host may save off the message thread while the window changes them.
+    // Message-thread code that writes those members holds it for the write.
+    juce::CriticalSection savedStateLock;
+
     //==========================================================================
     // Program change echoed by the host after a restore (Programs.cpp). The
     // state restore calls this once it has replaced the parameter values; a
@@ -203,8 +209,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvoMasterProcessor)
 };
-
-// The packed module order: slot i in bits 4i..4i+3.
-uint64_t packModuleOrder (const std::array<int, 10>& order);
-std::array<int, 10> unpackModuleOrder (uint64_t packed);
 } // namespace orvo

@@ -76,7 +76,10 @@ void OrvoMasterProcessor::setCurrentProgram (int index)
     if (! isProgramNumber (index))
         return;
 
-    currentProgram = index;
+    {
+        const juce::ScopedLock lock (savedStateLock);
+        currentProgram = index;
+    }
 
     // A program is a complete setting: everything it does not list returns to
     // its default, except the two gains, which belong to the session.

@@ -1,4 +1,5 @@
 #include "../PluginProcessor.h"
+#include "../Identifiers.h"
 #include <complex>
 
 namespace orvo
@@ -41,7 +42,7 @@ void OrvoMasterProcessor::updateMatchCurve()
         for (auto& v : d)
             v -= mean;
 
-        const auto* smooth = apvts.getRawParameterValue ("match_smooth");
+        const auto* smooth = apvts.getRawParameterValue (id::matchSmooth);
         const int r = smoothingRadius (smooth != nullptr ? smooth->load() : 0.0f);
 
         for (int i = 0; i < numLevels; ++i)
