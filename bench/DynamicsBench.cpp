@@ -165,10 +165,11 @@ void configurations (benchmark::internal::Benchmark* b)
     b->Args ({ 48000, 512 })->Args ({ 48000, 32 })->Args ({ 192000, 32 });
 }
 
-// Low End (1), Dynamics (2), Transients (9), Vintage Comp (11) with each model.
+// Low End (1), Dynamics (2), Transients (9), Vintage Comp (11) with each
+// model, and no module (12) for the engine's own share.
 void processorConfigurations (benchmark::internal::Benchmark* b)
 {
-    const int modules[][2] = { { 1, 0 }, { 2, 0 }, { 9, 0 }, { 11, 0 }, { 11, 1 }, { 11, 2 } };
+    const int modules[][2] = { { 1, 0 }, { 2, 0 }, { 9, 0 }, { 11, 0 }, { 11, 1 }, { 11, 2 }, { 12, 0 } };
     for (const auto& m : modules)
         for (const auto& [rate, block] : { std::pair { 48000, 512 }, std::pair { 48000, 32 }, std::pair { 192000, 32 } })
             b->Args ({ m[0], rate, block, m[1] });

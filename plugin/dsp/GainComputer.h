@@ -11,16 +11,22 @@ namespace orvo
 namespace gaincomputer
 {
 
+// The slope of the law above the knee, 1 - 1 / ratio; callers compute it
+// once per block rather than dividing per sample.
+inline float slopeOf (float ratio) noexcept
+{
+    return 1.0f - 1.0f / ratio;
+}
+
 // Target gain reduction in dB (0 or positive) for a linear detector level.
 // The knee is centred on the threshold and kneeDb wide; a knee of 0 is hard.
-inline float reductionDb (float level, float thresholdDb, float ratio, float kneeDb) noexcept
+inline float reductionDb (float level, float thresholdDb, float slope, float kneeDb) noexcept
 {
     float levelDb = level > 0.0f ? gainToDb (level) : -120.0f;
     if (levelDb < -120.0f)
         levelDb = -120.0f;
 
     const float over = levelDb - thresholdDb;
-    const float slope = 1.0f - 1.0f / ratio;
 
     if (kneeDb > 0.0f && kneeDb >= 2.0f * std::abs (over))
     {

@@ -64,7 +64,7 @@ void MultibandDynamics::processChunk (float* first, float* second, int numSample
     {
         // Local copies stay in registers: the compiler cannot tell that the
         // sample buffers do not alias the members.
-        const float threshold = bands[k].thresholdDb, ratio = bands[k].ratio, knee = kneeDb;
+        const float threshold = bands[k].thresholdDb, slope = gaincomputer::slopeOf (bands[k].ratio), knee = kneeDb;
         const float attack = attackCoeff[k], release = releaseCoeff[k];
         const bool useFirst = processFirst, useSecond = processSecond;
         float* l = left[k];
@@ -75,7 +75,7 @@ void MultibandDynamics::processChunk (float* first, float* second, int numSample
         {
             const float lm = useFirst ? std::abs (l[i]) : 0.0f;
             const float rm = useSecond ? std::abs (r[i]) : 0.0f;
-            reduction[i] = gaincomputer::reductionDb (lm > rm ? lm : rm, threshold, ratio, knee);
+            reduction[i] = gaincomputer::reductionDb (lm > rm ? lm : rm, threshold, slope, knee);
         }
 
         float state = reductionDb[k];

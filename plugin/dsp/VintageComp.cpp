@@ -75,6 +75,7 @@ void VintageComp::process (float* first, float* second, int numSamples)
     const bool processed[2] = { processFirst, processSecond };
     const bool feedback = model == variMu;
     const bool rms = model == opto || model == variMu;
+    const float slope = gaincomputer::slopeOf (ratio);
     float blockReduction = 0.0f;
 
     for (int i = 0; i < numSamples; ++i)
@@ -97,7 +98,7 @@ void VintageComp::process (float* first, float* second, int numSamples)
             level = std::sqrt (meanSquare) * 1.4142135f; // a sine reads as its peak
         }
 
-        float target = gaincomputer::reductionDb (level, thresholdDb, ratio, kneeDb);
+        float target = gaincomputer::reductionDb (level, thresholdDb, slope, kneeDb);
         if (feedback)
             target *= 1.6f;
 
