@@ -2,6 +2,7 @@
 #include "DynamicsTestSupport.h"
 
 #include "../plugin/dsp/Crossover3.h"
+#include "../plugin/dsp/VectorMath.h"
 
 #include <gtest/gtest.h>
 
@@ -232,6 +233,52 @@ TEST (Compressors, ChannelSwitchedOffIsNeitherDetectedNorCompressed)
         EXPECT_EQ (out[on], crossoverSum (in[on], s.xover1, s.xover2, static_cast<int> (on)));
         for (auto& g : dynamics.gainReductionDb)
             EXPECT_EQ (g.load(), 0.0f);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The vectorised log and exp of the band modules against the double-precision
+// library, over the ranges they serve and for every run length's tail.
+
+TEST (Compressors, VectorLogAndExpMatchTheLibrary)
+{
+    std::vector<float> xs;
+    for (double x = 1.0e-6; x < 1.0e4; x *= 1.00037)
+        xs.push_back (static_cast<float> (x));
+    auto logs = xs;
+    orvo::vectormath::log (logs.data(), static_cast<int> (logs.size()));
+    double worstLog = 0.0;
+    for (size_t i = 0; i < xs.size(); ++i)
+        worstLog = std::max (worstLog, std::abs (logs[i] - std::log (static_cast<double> (xs[i]))));
+    EXPECT_LT (worstLog, 1.0e-6); // 9e-6 dB
+
+    std::vector<float> es;
+    for (double x = -87.0; x < 87.0; x += 0.0013)
+        es.push_back (static_cast<float> (x));
+    auto exps = es;
+    orvo::vectormath::exp (exps.data(), static_cast<int> (exps.size()));
+    double worstExp = 0.0;
+    for (size_t i = 0; i < es.size(); ++i)
+    {
+        const double reference = std::exp (static_cast<double> (es[i]));
+        worstExp = std::max (worstExp, std::abs (exps[i] - reference) / reference);
+    }
+    EXPECT_LT (worstExp, 3.0e-7);
+
+    for (int n = 1; n <= 9; ++n)
+    {
+        std::vector<float> v (static_cast<size_t> (n) + 1, 42.0f), w = v;
+        for (int i = 0; i < n; ++i)
+            v[static_cast<size_t> (i)] = w[static_cast<size_t> (i)] = 0.5f + static_cast<float> (i);
+        orvo::vectormath::log (v.data(), n);
+        orvo::vectormath::exp (w.data(), n);
+        for (int i = 0; i < n; ++i)
+        {
+            EXPECT_NEAR (v[static_cast<size_t> (i)], std::log (0.5 + i), 1.0e-6) << n;
+            EXPECT_NEAR (w[static_cast<size_t> (i)] / std::exp (0.5 + i), 1.0, 3.0e-7) << n;
+        }
+        EXPECT_EQ (v.back(), 42.0f) << n; // nothing past the run is touched
+        EXPECT_EQ (w.back(), 42.0f) << n;
     }
 }
 

@@ -68,16 +68,26 @@ struct EnvelopePair
     // Advances both followers; returns envFast / envSlow.
     float follow (float d) noexcept
     {
+        advance (d);
+        return envFast / envSlow;
+    }
+
+    void advance (float d) noexcept
+    {
         followOne (envFast, fastHold, d, fastAttackCoeff, fastReleaseCoeff);
         followOne (envSlow, slowHold, d, slowAttackCoeff, slowReleaseCoeff);
-        return envFast / envSlow;
     }
 
     // The unsmoothed gain for a follower ratio: positive ratios (attacks) are
     // weighted by the attack amount, negative ones (decays) by the sustain amount.
     static float targetDb (float followerRatio, float attackAmount, float sustainAmount) noexcept
     {
-        const float ratioDb = clamp (gainToDb (followerRatio), -12.0f, 12.0f);
+        return targetFromRatioDb (gainToDb (followerRatio), attackAmount, sustainAmount);
+    }
+
+    static float targetFromRatioDb (float ratioDb, float attackAmount, float sustainAmount) noexcept
+    {
+        ratioDb = clamp (ratioDb, -12.0f, 12.0f);
         const float target = ratioDb > 0.0f ? ratioDb * attackAmount : -ratioDb * sustainAmount;
         return clamp (target * 0.8f, -9.0f, 9.0f);
     }

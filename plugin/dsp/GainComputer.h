@@ -18,11 +18,16 @@ inline float slopeOf (float ratio) noexcept
     return 1.0f - 1.0f / ratio;
 }
 
-// Target gain reduction in dB (0 or positive) for a linear detector level.
-// The knee is centred on the threshold and kneeDb wide; a knee of 0 is hard.
-inline float reductionDb (float level, float thresholdDb, float slope, float kneeDb) noexcept
+// Detector levels below 1e-6 (-120 dB), 0 and NaN all read as -120 dB.
+inline float limitedLevel (float level) noexcept
 {
-    float levelDb = level > 0.0f ? gainToDb (level) : -120.0f;
+    return level > 1.0e-6f ? level : 1.0e-6f;
+}
+
+// Target gain reduction in dB (0 or positive) for a level in dB.
+// The knee is centred on the threshold and kneeDb wide; a knee of 0 is hard.
+inline float lawDb (float levelDb, float thresholdDb, float slope, float kneeDb) noexcept
+{
     if (levelDb < -120.0f)
         levelDb = -120.0f;
 
@@ -35,6 +40,12 @@ inline float reductionDb (float level, float thresholdDb, float slope, float kne
     }
 
     return over > 0.0f ? slope * over : 0.0f;
+}
+
+// The same for a linear detector level.
+inline float reductionDb (float level, float thresholdDb, float slope, float kneeDb) noexcept
+{
+    return lawDb (gainToDb (limitedLevel (level)), thresholdDb, slope, kneeDb);
 }
 
 // One smoothing step of a reduction state towards a target.

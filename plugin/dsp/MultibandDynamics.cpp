@@ -3,6 +3,7 @@
 #include "FiniteState.h"
 #include "GainComputer.h"
 #include "StereoSplit.h"
+#include "VectorMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,8 +59,8 @@ void MultibandDynamics::processChunk (float* first, float* second, int numSample
 
     splitStereo (crossover, first, second, numSamples, left, right);
 
-    // Per band in passes, so that the log and exp of different samples are
-    // independent of each other; only the smoothing carries state.
+    // Per band in passes, so that the levels' logs and the gains' exps run
+    // over the whole chunk at once; only the smoothing carries state.
     for (int k = 0; k < 3; ++k)
     {
         // Local copies stay in registers: the compiler cannot tell that the
@@ -69,31 +70,37 @@ void MultibandDynamics::processChunk (float* first, float* second, int numSample
         const bool useFirst = processFirst, useSecond = processSecond;
         float* l = left[k];
         float* r = right[k];
-        float* reduction = scratch;
+        float* reduction = scratch[0];
+        float* gain = scratch[1];
 
         for (int i = 0; i < numSamples; ++i)
         {
             const float lm = useFirst ? std::abs (l[i]) : 0.0f;
             const float rm = useSecond ? std::abs (r[i]) : 0.0f;
-            reduction[i] = gaincomputer::reductionDb (lm > rm ? lm : rm, threshold, slope, knee);
+            reduction[i] = gaincomputer::limitedLevel (lm > rm ? lm : rm);
         }
+        vectormath::log (reduction, numSamples);
 
         float state = reductionDb[k];
         float peak = blockReduction[k];
         for (int i = 0; i < numSamples; ++i)
         {
-            state = gaincomputer::smooth (state, reduction[i], attack, release);
+            const float target = gaincomputer::lawDb (dbPerNeper * reduction[i], threshold, slope, knee);
+            state = gaincomputer::smooth (state, target, attack, release);
             reduction[i] = state;
+            gain[i] = -state * nepersPerDb;
             if (state > peak)
                 peak = state;
         }
         reductionDb[k] = state;
         blockReduction[k] = peak;
+        vectormath::exp (gain, numSamples);
 
         const float wet = makeupGain[k] * mix;
         for (int i = 0; i < numSamples; ++i)
         {
-            const float bandGain = dry + gaincomputer::gainOf (reduction[i]) * wet;
+            // 100 dB of reduction or more mutes.
+            const float bandGain = dry + (reduction[i] >= 100.0f ? 0.0f : gain[i]) * wet;
             if (useFirst)
                 l[i] *= bandGain;
             if (useSecond)

@@ -42,7 +42,7 @@ private:
     // each stage over a chunk lets the filters of many samples overlap.
     static constexpr int chunkSize = 64;
     float bandBuffers[2][3][chunkSize] {};
-    float scratch[chunkSize] {};
+    float scratch[2][chunkSize] {};
 
     void processChunk (float* first, float* second, int numSamples, float (&blockReduction)[3]) noexcept;
     void recoverFromNonFiniteState() noexcept;

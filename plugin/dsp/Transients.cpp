@@ -2,6 +2,7 @@
 
 #include "FiniteState.h"
 #include "StereoSplit.h"
+#include "VectorMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,9 +64,9 @@ void Transients::processChunk (float* first, float* second, int numSamples, floa
 
     splitStereo (crossover, first, second, numSamples, left, right);
 
-    // Per band in passes, so that the log and exp of different samples are
-    // independent of each other; only the cheap followers and the smoothing
-    // carry state from sample to sample.
+    // Per band in passes, so that the logs of the follower ratios and the
+    // exps of the gains run over the whole chunk at once; only the followers
+    // and the smoothing carry state from sample to sample.
     for (int k = 0; k < 3; ++k)
     {
         // Local copies keep the detector state in registers: the compiler
@@ -75,36 +76,41 @@ void Transients::processChunk (float* first, float* second, int numSamples, floa
         const bool useFirst = processFirst, useSecond = processSecond;
         float* l = left[k];
         float* r = right[k];
-        // One value per sample, in turn the follower ratio, the target gain
-        // and the smoothed gain in dB.
-        float* gainDb = scratch;
+        float* gainDb = scratch[0];
+        float* gain = scratch[1];
 
+        // Fast followers into gain, slow ones into gainDb, then their ratio.
         for (int i = 0; i < numSamples; ++i)
         {
             const float lm = useFirst ? std::abs (l[i]) : 0.0f;
             const float rm = useSecond ? std::abs (r[i]) : 0.0f;
-            gainDb[i] = band.follow ((lm > rm ? lm : rm) + 1.0e-7f);
+            band.advance ((lm > rm ? lm : rm) + 1.0e-7f);
+            gain[i] = band.envFast;
+            gainDb[i] = band.envSlow;
         }
-
         for (int i = 0; i < numSamples; ++i)
-            gainDb[i] = EnvelopePair::targetDb (gainDb[i], attack, sustain);
+            gain[i] /= gainDb[i];
+        vectormath::log (gain, numSamples);
 
         float activity = blockActivity[k];
         for (int i = 0; i < numSamples; ++i)
         {
-            gainDb[i] = band.smoothGain (gainDb[i], smooth);
+            const float target = EnvelopePair::targetFromRatioDb (dbPerNeper * gain[i], attack, sustain);
+            gainDb[i] = band.smoothGain (target, smooth);
+            gain[i] = gainDb[i] * nepersPerDb;
             if (std::abs (gainDb[i]) > std::abs (activity))
                 activity = gainDb[i];
         }
         blockActivity[k] = activity;
+        vectormath::exp (gain, numSamples);
 
         for (int i = 0; i < numSamples; ++i)
         {
-            const float gain = EnvelopePair::gainFromDb (gainDb[i]);
+            const float g = gainDb[i] <= -100.0f ? 0.0f : gain[i];
             if (useFirst)
-                l[i] *= gain;
+                l[i] *= g;
             if (useSecond)
-                r[i] *= gain;
+                r[i] *= g;
         }
         bands[k] = band;
     }
