@@ -1,4 +1,4 @@
-#include "DynamicsRecovery.h"
+#include "DynamicsChecks.h"
 #include "DynamicsTestSupport.h"
 
 #include "../plugin/dsp/Crossover3.h"
@@ -548,6 +548,26 @@ TEST (Compressors, VariMuAddsSecondHarmonicGrowingWithReduction)
             mean += first[static_cast<size_t> (i)];
         EXPECT_LT (std::abs (mean / count), 1.0e-5);
     }
+}
+
+// Work done in chunks and passes must give the same samples whatever the piece size.
+TEST (Compressors, OutputDoesNotDependOnPieceSize)
+{
+    expectSameOutputForAnyPieceSize<orvo::MultibandDynamics> ([] (orvo::MultibandDynamics& m) {
+        DynamicsSettings s;
+        for (auto& b : s.band)
+            b = { -30.0f, 4.0f, 1.0f, 80.0f, 2.0f };
+        s.mix = 70.0f;
+        apply (m, s);
+    }, rate);
+    for (int mode = 0; mode < 3; ++mode)
+        expectSameOutputForAnyPieceSize<orvo::VintageComp> ([mode] (orvo::VintageComp& m) {
+            VintageSettings s;
+            s.mode = mode;
+            s.thresh = -30.0f;
+            s.attack = 1.0f;
+            apply (m, s);
+        }, rate);
 }
 
 // A NaN or infinity in the input must not stay in the filter states for good.

@@ -1,4 +1,4 @@
-#include "DynamicsRecovery.h"
+#include "DynamicsChecks.h"
 #include "DynamicsTestSupport.h"
 
 #include "../plugin/dsp/Biquad.h"
@@ -423,6 +423,28 @@ TEST (LowEndTransients, TransientBandsShapeTheirOwnBandWithSignedActivity)
         }
         EXPECT_EQ (transients.activityDb[c.band].load(), 0.0f);
     }
+}
+
+// Work done in chunks and passes must give the same samples whatever the piece size.
+TEST (LowEndTransients, OutputDoesNotDependOnPieceSize)
+{
+    expectSameOutputForAnyPieceSize<orvo::LowEnd> ([] (orvo::LowEnd& m) {
+        LowEndSettings s;
+        s.punch = 80.0f;
+        s.sustain = -40.0f;
+        s.sub = 4.0f;
+        s.harm = 60.0f;
+        apply (m, s);
+    }, rate);
+    expectSameOutputForAnyPieceSize<orvo::Transients> ([] (orvo::Transients& m) {
+        TransientSettings s;
+        for (int k = 0; k < 3; ++k)
+        {
+            s.attack[k] = 70.0f - 50.0f * k;
+            s.sustain[k] = -60.0f + 50.0f * k;
+        }
+        apply (m, s);
+    }, rate);
 }
 
 // A NaN or infinity in the input must not stay in the filter states for good.
