@@ -541,3 +541,48 @@ TEST (AssistantFineTuning, EndsOfTheThresholdRange)
         EXPECT_TRUE (p.reportLines[0].startsWith ("Loudness: limiter threshold "));
     }
 }
+
+//==============================================================================
+TEST (AssistantPhases, CapturesAReferencePlayedThroughTheEngine)
+{
+    // A 997 Hz tone with a peak of 0.3 in both channels measures
+    // 20 log10 (0.3) = -10.46 LUFS: K-weighting adds about +0.69 dB at 1 kHz,
+    // which the -0.691 of the loudness formula takes back.
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 2400; // one 50 ms tick of audio
+    OrvoMasterProcessor p;
+    p.prepareToPlay (rate, blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    int64_t played = 0;
+    const auto play = [&]
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (ch, i, (float) (0.3 * std::sin (2.0 * pi * 997.0 * (double) (played + i) / rate)));
+        played += blockSize;
+        p.processBlock (buffer, midi);
+    };
+
+    play();
+    p.startReferenceCapture();
+    int ticks = 0;
+    while (p.assistantState == 1 && ticks < 400)
+    {
+        play();
+        p.timerCallback();
+        ++ticks;
+    }
+
+    // The freshly reset meter reads -100 until its first 100 ms block: one
+    // waiting tick, then the 201 counted ones.
+    EXPECT_EQ (ticks, 202);
+    EXPECT_NEAR (p.capturedLufs, -10.46f, 0.1f);
+    EXPECT_EQ (p.assistantStatus, "Reference captured (-10.5 LUFS). Now play YOUR track and press Listen to match it.");
+
+    // The tone sits in zone 5 (around 1 kHz); the curve is centred on zones 3 to 6.
+    for (int z = 0; z < 10; ++z)
+        if (z != 5)
+            EXPECT_GT (p.capturedCurve[5], p.capturedCurve[z] + 20.0f) << "zone " << z;
+    EXPECT_NEAR (p.capturedCurve[3] + p.capturedCurve[4] + p.capturedCurve[5] + p.capturedCurve[6], 0.0f, 1e-3f);
+}
