@@ -38,7 +38,7 @@ namespace
     constexpr float tuningProgressLimit = 0.99f;
 
     constexpr int ticksPerPass = 100;
-    constexpr int lastPassBeforeStop = 2; // pass indices 0..3: four passes at most
+    constexpr int lastPassThatMayContinue = 2; // passes 0..3: four at most
     constexpr float toleranceLu = 0.25f;
     constexpr float thresholdMin = -24.0f, thresholdMax = 0.0f;
     constexpr float thresholdTopEnd = -0.05f, thresholdBottomEnd = -23.9f;
@@ -279,7 +279,7 @@ void OrvoMasterProcessor::tickFineTuning()
     if (missed)
     {
         const int passIndex = tunePass++;
-        if (newThr < thresholdTopEnd && newThr > thresholdBottomEnd && passIndex <= lastPassBeforeStop)
+        if (newThr < thresholdTopEnd && newThr > thresholdBottomEnd && passIndex <= lastPassThatMayContinue)
         {
             tuneTicks = 0;
             outputMeter.resetRequested.store (true);
