@@ -582,7 +582,10 @@ TEST (AssistantPhases, CapturesAReferencePlayedThroughTheEngine)
 
     // The tone sits in zone 5 (around 1 kHz); the curve is centred on zones 3 to 6.
     for (int z = 0; z < 10; ++z)
-        if (z != 5)
-            EXPECT_GT (p.capturedCurve[5], p.capturedCurve[z] + 20.0f) << "zone " << z;
+    {
+        if (z == 5)
+            continue;
+        EXPECT_GT (p.capturedCurve[5], p.capturedCurve[z] + 20.0f) << "zone " << z;
+    }
     EXPECT_NEAR (p.capturedCurve[3] + p.capturedCurve[4] + p.capturedCurve[5] + p.capturedCurve[6], 0.0f, 1e-3f);
 }

@@ -72,13 +72,13 @@ std::vector<Write> expectedWrites (const Target& t, const Deviations& d, double 
         { "dyn1_thresh", clampTo (src - 2, -60, 0) }, { "dyn1_ratio", outerRatio }, { "dyn1_attack", 40 }, { "dyn1_release", 200 }, { "dyn1_gain", 0 },
         { "dyn2_thresh", clampTo (src - 4, -60, 0) }, { "dyn2_ratio", t.ratio }, { "dyn2_attack", 20 }, { "dyn2_release", 120 }, { "dyn2_gain", 0 },
         { "dyn3_thresh", clampTo (src - 10, -60, 0) }, { "dyn3_ratio", outerRatio }, { "dyn3_attack", 20 }, { "dyn3_release", 120 }, { "dyn3_gain", 0 },
-        { "exc_on", excHigh > 0 ? 1 : 0 }, { "exc1_amount", 0 }, { "exc2_amount", 0 }, { "exc3_amount", excHigh }, { "exc3_mode", 0 },
+        { "exc_on", excHigh > 0 ? 1.0 : 0.0 }, { "exc1_amount", 0 }, { "exc2_amount", 0 }, { "exc3_amount", excHigh }, { "exc3_mode", 0 },
         { "img_on", 1 }, { "img1_width", 0 }, { "img2_width", t.midWidth }, { "img3_width", t.highWidth },
         { "img_mono_on", 1 }, { "img_mono_freq", t.monoHz },
-        { "clip_on", t.clipAmount > 0 ? 1 : 0 }, { "clip_drive", 0 }, { "clip_soft", t.clipSoft },
+        { "clip_on", t.clipAmount > 0 ? 1.0 : 0.0 }, { "clip_drive", 0 }, { "clip_soft", t.clipSoft },
         { "clip_ceiling", std::min (-1.0 + clampTo (4 - t.clipAmount, 1, 3.5), 3.0) },
         { "max_on", 1 }, { "max_ceiling", -1 }, { "max_truepeak", 1 }, { "max_mode", 0 },
-        { "max_release", t.lufs > -9.5 ? 60 : 100 }, { "max_threshold", clampTo (-1.1 * (t.lufs - src), -24, 0) },
+        { "max_release", t.lufs > -9.5 ? 60.0 : 100.0 }, { "max_threshold", clampTo (-1.1 * (t.lufs - src), -24, 0) },
     };
 }
 
