@@ -403,14 +403,20 @@ TEST (AudioEngine, RecoversFromNonFiniteAndExtremeInput)
                     bad.setSample (ch, i, kind.sample (i));
             engine.process (bad);
 
-            // Finite input again: after one block plus the module's own delay the output is finite.
             auto good = testSignal (latency + 2048, 11);
             engine.processInBlocks (good, 512);
-            bool finite = true;
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = latency + 512; i < good.getNumSamples(); ++i)
-                    finite = finite && std::isfinite (good.getSample (ch, i));
-            EXPECT_TRUE (finite) << "module " << module << " after " << kind.name;
+
+            // Non-finite samples enter as silence, so nothing non-finite ever leaves.
+            auto allFinite = [] (const juce::AudioBuffer<float>& b)
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < b.getNumSamples(); ++i)
+                        if (! std::isfinite (b.getSample (ch, i)))
+                            return false;
+                return true;
+            };
+            EXPECT_TRUE (allFinite (bad)) << "module " << module << ", " << kind.name;
+            EXPECT_TRUE (allFinite (good)) << "module " << module << " after " << kind.name;
         }
 }
 
