@@ -27,6 +27,7 @@
 #include "dsp/Tape.h"
 #include "dsp/Transients.h"
 #include "dsp/VintageComp.h"
+#include "assistant/Targets.h"
 
 namespace orvo
 {
@@ -96,11 +97,15 @@ public:
     // Streaming services for the preview
     struct StreamingService
     {
-        juce::String name;
+        const char* name;
         float targetLufs;
         bool turnsQuietUp;
     };
     static const std::vector<StreamingService>& streamingServices();
+
+    // Assistant targets (assistant/Targets.cpp)
+    TechnoProfile currentTargetProfile() const;
+    juce::String getTargetName (int index) const;
 
     //==========================================================================
     juce::AudioProcessorValueTreeState apvts;
@@ -207,6 +212,12 @@ public:
     // Message-thread code that writes those members holds it for the write.
     juce::CriticalSection savedStateLock;
 
+    //==========================================================================
+    // Program change echoed by the host after a restore (Programs.cpp). The
+    // state restore calls this once it has replaced the parameter values; a
+    // following setCurrentProgram with the restored number then keeps them.
+    void noteStateRestored();
+
 private:
     void processPiece (float* left, float* right, int n, int module, int delay, bool offline,
                        float inputGainDb, float* peaks);
@@ -214,6 +225,11 @@ private:
     void applyStreamingPreview (float* left, float* right, int n, bool offline);
     void applyListeningMix (float* left, float* right, int n, int delay, bool offline, float inputGainDb);
     void resetModuleState (int module);
+
+    // See noteStateRestored()
+    bool restoreEchoAwaited = false;
+    int restoredProgram = 0;
+    std::vector<float> restoredValues;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvoMasterProcessor)
 };
