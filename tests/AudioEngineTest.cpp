@@ -719,3 +719,88 @@ TEST (AudioEngine, PeakHoldsAndCapturesDescribeTheMaster)
     engine.process (quiet);
     EXPECT_NEAR (engine->peakHolds[0].load(), 0.01f * in, 1.0e-6f);
 }
+
+//==============================================================================
+// Level match and streaming preview through the real meters. A 997 Hz sine of
+// amplitude A in both channels measures 20 log10 A LUFS.
+namespace
+{
+juce::AudioBuffer<float> sine997 (double rate, double seconds, float amplitude)
+{
+    juce::AudioBuffer<float> buffer (2, (int) (rate * seconds));
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        const auto x = amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 997.0 * i / rate);
+        buffer.setSample (0, i, x);
+        buffer.setSample (1, i, x);
+    }
+    return buffer;
+}
+
+float lastBlockPeak (const juce::AudioBuffer<float>& buffer)
+{
+    return buffer.getMagnitude (0, buffer.getNumSamples() - 4800, 4800);
+}
+} // namespace
+
+TEST (AudioEngine, LevelMatchBringsTheMasterBackToTheInputLoudness)
+{
+    EngineUnderTest engine;
+    engine->singleModule = 12;
+    engine->levelMatch = true;
+    engine->referenceFileLufs = -14.0f;
+    const float inDb = engine.set ("input_gain", 6.0f);
+    const float outDb = engine.set ("output_gain", -4.0f);
+    engine.prepare (48000.0, 512);
+
+    auto audio = sine997 (48000.0, 4.0, 0.1f); // -20 LUFS
+    engine.processInBlocks (audio, 512);
+
+    // Input -20 LUFS before its gain, master at -20 + 6 - 4 = -18: played 2 dB lower.
+    EXPECT_NEAR (engine->masterMatchDb, -20.0f - (-20.0f + inDb + outDb), 0.1f);
+    EXPECT_NEAR (engine->listenGainDb.load(), engine->masterMatchDb, 1.0e-6f);
+    EXPECT_NEAR (lastBlockPeak (audio), 0.1f, 0.002f);
+    // The reference at -14 LUFS would play 6 dB lower.
+    EXPECT_NEAR (engine->referenceMatchDb, -6.0f, 0.1f);
+}
+
+TEST (AudioEngine, StreamingPreviewFollowsTheMeasuredMaster)
+{
+    const auto& services = orvo::OrvoMasterProcessor::streamingServices();
+    auto serviceNamed = [&] (const char* name)
+    {
+        for (size_t i = 0; i < services.size(); ++i)
+            if (juce::String (services[i].name) == name)
+                return (int) i + 1;
+        return 0;
+    };
+
+    struct Case { const char* service; float levelLufs; float gainDb; };
+    const Case cases[] {
+        { "Spotify", -8.0f, -6.0f },     // turned down to -14
+        { "YouTube", -8.0f, -6.0f },
+        { "Spotify", -4.0f, -10.0f },
+        { "Spotify", -20.0f, 6.0f },     // raised to -14; the true peak of -20 dBTP leaves room
+        { "Apple Music", -20.0f, 4.0f }, // raised to -16
+        { "Spotify", -14.5f, 0.5f },     // would peak at -14 dBTP: room enough
+        { "YouTube", -20.0f, 0.0f },     // does not raise quiet masters
+    };
+
+    for (const auto& c : cases)
+    {
+        const int service = serviceNamed (c.service);
+        ASSERT_GT (service, 0) << c.service;
+        EngineUnderTest engine;
+        engine->singleModule = 12;
+        engine->streamingService = service;
+        engine.prepare (48000.0, 512);
+
+        const float amplitude = std::pow (10.0f, c.levelLufs / 20.0f);
+        auto audio = sine997 (48000.0, 4.0, amplitude);
+        engine.processInBlocks (audio, 512);
+
+        EXPECT_NEAR (engine->streamingGainDb.load(), c.gainDb, 0.15f) << c.service << " at " << c.levelLufs << " LUFS";
+        EXPECT_NEAR (lastBlockPeak (audio), amplitude * std::pow (10.0f, c.gainDb / 20.0f), 0.02f * amplitude)
+            << c.service << " at " << c.levelLufs << " LUFS";
+    }
+}

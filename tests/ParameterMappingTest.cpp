@@ -196,12 +196,25 @@ TEST (ParameterMapping, ListenToRemovedIsIgnoredWhileRenderingOffline)
     EXPECT_FALSE (engine.map ({}).resonanceTamer.listenRemoved);
 }
 
-TEST (ParameterMapping, TrueQualitySelectsThePhaseCount)
+// The detector's phases are rebuilt when the quality changes, and only then.
+TEST (ParameterMapping, TruePeakQualityRebuildsTheDetectorOnlyOnChange)
 {
     MappedEngine engine;
-    struct Step { float quality; int phases; };
-    for (const auto& step : { Step { 2.0f, 16 }, Step { 0.0f, 4 }, Step { 1.0f, 8 }, Step { 1.0f, 8 } })
-        EXPECT_EQ (engine.map ({ { "max_quality", step.quality } }).maximizer.detector.phaseCount, step.phases);
+    auto& detector = engine->maximizer.detector;
+    struct Step { float quality; int phases; bool rebuilt; };
+    const Step steps[] { { 2.0f, 16, true }, { 2.0f, 16, false }, { 0.0f, 4, true }, { 1.0f, 8, true }, { 1.0f, 8, false } };
+    for (const auto& step : steps)
+    {
+        detector.coeffs[0][0] = 42.0f; // marks the current design
+        engine.map ({ { "max_quality", step.quality } });
+        EXPECT_EQ (detector.phaseCount, step.phases);
+        EXPECT_EQ (detector.coeffs[0][0] != 42.0f, step.rebuilt) << "quality " << step.quality;
+
+        double lastPhaseSum = 0.0; // every phase has unit gain at DC
+        for (float tap : detector.coeffs[step.phases - 1])
+            lastPhaseSum += tap;
+        EXPECT_NEAR (lastPhaseSum, 1.0, 1.0e-5);
+    }
 }
 
 //==============================================================================
