@@ -186,7 +186,9 @@ void OrvoMasterProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 
     const int numChannels = buffer.getNumChannels();
     const int n = buffer.getNumSamples();
-    if (numChannels < 2 || n <= 0)
+    // Nothing to do for mono or empty buffers, nor before the first preparation
+    // has sized the buffers (a host fault, but not worth a crash).
+    if (numChannels < 2 || n <= 0 || dryRing.size == 0)
         return;
 
     updateDspParameters();

@@ -376,6 +376,15 @@ TEST (AudioEngine, BuffersOtherThanStereo)
     EXPECT_EQ (quad.getMagnitude (3, 0, 512), 0.0f);
 }
 
+TEST (AudioEngine, BlockBeforeAnyPreparationPassesUntouched)
+{
+    EngineUnderTest engine;
+    auto buffer = testSignal (256, 3);
+    const auto before = buffer;
+    engine.process (buffer);
+    EXPECT_TRUE (identical (buffer, before));
+}
+
 TEST (AudioEngine, RecoversFromNonFiniteAndExtremeInput)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
