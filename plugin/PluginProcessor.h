@@ -26,6 +26,7 @@
 #include "dsp/Tape.h"
 #include "dsp/Transients.h"
 #include "dsp/VintageComp.h"
+#include "assistant/Targets.h"
 
 namespace orvo
 {
@@ -89,11 +90,15 @@ public:
     // Streaming services for the preview
     struct StreamingService
     {
-        juce::String name;
+        const char* name;
         float targetLufs;
         bool turnsQuietUp;
     };
     static const std::vector<StreamingService>& streamingServices();
+
+    // Assistant targets (assistant/Targets.cpp)
+    TechnoProfile currentTargetProfile() const;
+    juce::String getTargetName (int index) const;
 
     //==========================================================================
     juce::AudioProcessorValueTreeState apvts;
