@@ -46,13 +46,14 @@ struct PathRun
     float* delayRing;
     int capacity, look, extraDelay, head, tail, time, boxcarIndex, delayIndex;
     double sum;
+    double perLook;
     double stage1, stage2;
 
     explicit PathRun (Maximizer::GainPath& p) noexcept
         : path (p), values (p.values.data()), stamps (p.stamps.data()), boxcar (p.boxcar.data()),
           delayRing (p.delayRing.data()), capacity (p.capacity), look (p.look), extraDelay (p.extraDelay),
           head (p.head), tail (p.tail), time (p.time), boxcarIndex (p.boxcarIndex), delayIndex (p.delayIndex),
-          sum (p.sum), stage1 (p.stage1), stage2 (p.stage2)
+          sum (p.sum), perLook (1.0 / p.look), stage1 (p.stage1), stage2 (p.stage2)
     {
     }
 
@@ -114,7 +115,9 @@ struct PathRun
         sum += (double) out - (double) boxcar[boxcarIndex];
         boxcar[boxcarIndex] = out;
         boxcarIndex = (boxcarIndex + 1 == look) ? 0 : boxcarIndex + 1;
-        float smoothed = std::min ((float) (sum / look), 1.0f);
+        // A multiply by 1 / look in place of the division: the same float
+        // after rounding, without a divide in every sample.
+        float smoothed = std::min ((float) (sum * perLook), 1.0f);
 
         if (extraDelay > 0)
         {
@@ -251,68 +254,79 @@ void Maximizer::process (float* first, float* second, int n) noexcept
     {
         PathRun pathFirst (paths[0]), pathSecond (paths[1]);
 
-        for (int t = 0; t < n; ++t)
+        // Soft clip and detector run over short runs at once (the detector
+        // interpolates several samples side by side); the gain computers
+        // then go sample by sample.
+        constexpr int run = 64;
+        float peaksFirst[run], peaksSecond[run];
+
+        for (int start = 0; start < n; start += run)
         {
-            float x1 = first[t], x2 = second[t];
+            const int count = std::min (run, n - start);
+            float* in1 = first + start;
+            float* in2 = second + start;
             if (clips)
-            {
-                x1 = softClip (x1, knee, top);
-                x2 = softClip (x2, knee, top);
-            }
-
-            float tp1, tp2;
-            detector.process (x1, x2, tp1, tp2);
-
-            lineFirst[index] = x1;
-            lineSecond[index] = x2;
-
-            // The sample written six samples ago, which the detector's
-            // interpolation window is centred on.
-            int peakIndex = index - 6;
-            if (peakIndex < 0)
-                peakIndex += length;
-            float p1 = std::abs (lineFirst[peakIndex]);
-            float p2 = std::abs (lineSecond[peakIndex]);
-            if (truePeak)
-            {
-                if (tp1 == tp1 && ! (p1 >= tp1))
-                    p1 = tp1;
-                if (tp2 == tp2 && ! (p2 >= tp2))
-                    p2 = tp2;
-            }
-
-            float g1 = ceiling < p1 ? ceiling / p1 : 1.0f;
-            float g2 = ceiling < p2 ? ceiling / p2 : 1.0f;
-
-            const float gmin = std::min (g1, g2);
-            if (gmin < 1.0f)
-            {
-                if (link >= 0.999f)
+                for (int t = 0; t < count; ++t)
                 {
-                    g1 = gmin;
-                    g2 = gmin;
+                    in1[t] = softClip (in1[t], knee, top);
+                    in2[t] = softClip (in2[t], knee, top);
                 }
-                else if (link > 0.001f)
-                {
-                    const float linked = std::pow (gmin, link);
-                    g1 = linked * std::pow (g1, 1.0f - link);
-                    g2 = linked * std::pow (g2, 1.0f - link);
-                }
-            }
-            else
+            detector.processBlock (in1, in2, peaksFirst, peaksSecond, count);
+
+            for (int t = 0; t < count; ++t)
             {
-                g1 = 1.0f;
-                g2 = 1.0f;
+                lineFirst[index] = in1[t];
+                lineSecond[index] = in2[t];
+
+                // The sample written six samples ago, which the detector's
+                // interpolation window is centred on.
+                int peakIndex = index - 6;
+                if (peakIndex < 0)
+                    peakIndex += length;
+                float p1 = std::abs (lineFirst[peakIndex]);
+                float p2 = std::abs (lineSecond[peakIndex]);
+                if (truePeak)
+                {
+                    const float tp1 = peaksFirst[t], tp2 = peaksSecond[t];
+                    if (tp1 == tp1 && ! (p1 >= tp1))
+                        p1 = tp1;
+                    if (tp2 == tp2 && ! (p2 >= tp2))
+                        p2 = tp2;
+                }
+
+                float g1 = ceiling < p1 ? ceiling / p1 : 1.0f;
+                float g2 = ceiling < p2 ? ceiling / p2 : 1.0f;
+
+                const float gmin = std::min (g1, g2);
+                if (gmin < 1.0f)
+                {
+                    if (link >= 0.999f)
+                    {
+                        g1 = gmin;
+                        g2 = gmin;
+                    }
+                    else if (link > 0.001f)
+                    {
+                        const float linked = std::pow (gmin, link);
+                        g1 = linked * std::pow (g1, 1.0f - link);
+                        g2 = linked * std::pow (g2, 1.0f - link);
+                    }
+                }
+                else
+                {
+                    g1 = 1.0f;
+                    g2 = 1.0f;
+                }
+
+                index = (index + 1 == length) ? 0 : index + 1;
+
+                const float a1 = pathFirst.next (g1, release, twoStages, slowAttack, slowRelease);
+                const float a2 = pathSecond.next (g2, release, twoStages, slowAttack, slowRelease);
+                smallestGain = std::min (smallestGain, std::min (a1, a2));
+
+                in1[t] = clampToCeiling (lineFirst[index] * a1, ceiling);
+                in2[t] = clampToCeiling (lineSecond[index] * a2, ceiling);
             }
-
-            index = (index + 1 == length) ? 0 : index + 1;
-
-            const float a1 = pathFirst.next (g1, release, twoStages, slowAttack, slowRelease);
-            const float a2 = pathSecond.next (g2, release, twoStages, slowAttack, slowRelease);
-            smallestGain = std::min (smallestGain, std::min (a1, a2));
-
-            first[t] = clampToCeiling (lineFirst[index] * a1, ceiling);
-            second[t] = clampToCeiling (lineSecond[index] * a2, ceiling);
         }
     }
     writeIndex = index;
