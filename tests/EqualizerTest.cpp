@@ -1,3 +1,4 @@
+#include "Identifiers.h"
 #include "PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +173,76 @@ TEST (Equalizer, MidAndSideResponsesAreTheProductOfTheirBands)
             if (expectedSide > -40.0)
                 EXPECT_NEAR (measuredSide, expectedSide, 0.05) << "side at " << f << " Hz, seed " << c.seed;
         }
+    }
+}
+
+void setParameter (OrvoMasterProcessor& p, const juce::String& id, float plain)
+{
+    auto* parameter = p.apvts.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+}
+
+// The same measurement through the host parameters and processBlock: the
+// mapping designs the bands, the engine runs the equalizer.
+TEST (Equalizer, HostParametersShapeTheResponseThroughTheProcessor)
+{
+    const double rate = 48000.0;
+    std::mt19937 rng (21);
+    OrvoMasterProcessor p;
+    p.singleModule = 0;
+    EqBandParams bands[8];
+    for (int b = 0; b < 8; ++b)
+    {
+        const auto band = randomBand (rng, -1);
+        setParameter (p, orvo::id::eq (b, "on"), 1.0f);
+        setParameter (p, orvo::id::eq (b, "type"), (float) band.type);
+        setParameter (p, orvo::id::eq (b, "chan"), (float) band.channel);
+        setParameter (p, orvo::id::eq (b, "freq"), band.freq);
+        setParameter (p, orvo::id::eq (b, "gain"), band.gainDb);
+        setParameter (p, orvo::id::eq (b, "q"), band.q);
+        setParameter (p, orvo::id::eq (b, "dyn"), 0.0f);
+
+        // The values the parameters actually hold, after their own rounding.
+        auto value = [&p, b] (const char* key) { return p.apvts.getRawParameterValue (orvo::id::eq (b, key))->load(); };
+        bands[b] = band;
+        bands[b].freq = value ("freq");
+        bands[b].gainDb = value ("gain");
+        bands[b].q = value ("q");
+    }
+    p.prepareToPlay (rate, 512);
+
+    const int length = 1 << 17;
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    std::vector<double> midResponse, sideResponse;
+    for (int done = 0; done < length; done += 512)
+    {
+        buffer.clear();
+        if (done == 0)
+            buffer.setSample (0, 0, 1.0f);
+        p.processBlock (buffer, midi);
+        for (int t = 0; t < 512; ++t)
+        {
+            midResponse.push_back ((double) buffer.getSample (0, t) + buffer.getSample (1, t));
+            sideResponse.push_back ((double) buffer.getSample (0, t) - buffer.getSample (1, t));
+        }
+    }
+
+    for (int i = 0; i < 40; ++i)
+    {
+        const double f = 20.0 * std::pow (1000.0, i / 39.0);
+        double expectedMid = 0.0, expectedSide = 0.0;
+        for (const auto& b : bands)
+        {
+            const auto coeffs = BiquadCoeffs::make ((EqType) b.type, rate, b.freq, b.q, b.gainDb);
+            const double stages = (b.type == (int) EqType::lowCut || b.type == (int) EqType::highCut) ? 2.0 : 1.0;
+            if (b.channel != 2) expectedMid += stages * coeffs.magnitudeDb (f, rate);
+            if (b.channel != 1) expectedSide += stages * coeffs.magnitudeDb (f, rate);
+        }
+        if (expectedMid > -40.0)
+            EXPECT_NEAR (20.0 * std::log10 (dftMagnitude (midResponse, f, rate)), expectedMid, 0.05) << "mid at " << f << " Hz";
+        if (expectedSide > -40.0)
+            EXPECT_NEAR (20.0 * std::log10 (dftMagnitude (sideResponse, f, rate)), expectedSide, 0.05) << "side at " << f << " Hz";
     }
 }
 

@@ -1,3 +1,4 @@
+#include "Identifiers.h"
 #include "PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +148,54 @@ TEST (Imager, MonoBassHighPassesOnlyTheSide)
         EXPECT_NEAR (dftDb (side.side, 60.0, rate) - dftDb (side.side, 30.0, rate), 24.0, 0.5);
         for (double v : mid.side)
             ASSERT_EQ (v, 0.0);
+    }
+}
+// Through the host parameters and processBlock: widths of -100 % make the
+// output mono, and mono bass takes the side part out of the low bass.
+TEST (Imager, HostParametersNarrowTheImageThroughTheProcessor)
+{
+    auto setParameter = [] (OrvoMasterProcessor& p, const juce::String& id, float plain)
+    {
+        auto* parameter = p.apvts.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+    };
+
+    for (bool monoBassOnly : { false, true })
+    {
+        OrvoMasterProcessor p;
+        p.singleModule = 4;
+        for (int k = 1; k <= 3; ++k)
+            setParameter (p, "img" + juce::String (k) + "_width", monoBassOnly ? 0.0f : -100.0f);
+        setParameter (p, orvo::id::imgMonoOn, monoBassOnly ? 1.0f : 0.0f);
+        setParameter (p, orvo::id::imgMonoFreq, 120.0f);
+        p.prepareToPlay (48000.0, 256);
+
+        // Opposite-polarity 30 Hz in the two channels: all side.
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        double sideEnergy = 0.0, inputEnergy = 0.0;
+        for (int block = 0; block < 100; ++block)
+        {
+            for (int t = 0; t < 256; ++t)
+            {
+                const float x = 0.5f * (float) std::sin (2.0 * pi * 30.0 * (block * 256 + t) / 48000.0);
+                buffer.setSample (0, t, x);
+                buffer.setSample (1, t, -x);
+                if (block >= 50)
+                    inputEnergy += (double) x * x;
+            }
+            p.processBlock (buffer, midi);
+            for (int t = 0; t < 256 && block >= 50; ++t)
+            {
+                const double side = 0.5 * ((double) buffer.getSample (0, t) - buffer.getSample (1, t));
+                sideEnergy += side * side;
+                if (! monoBassOnly)
+                    ASSERT_EQ (buffer.getSample (0, t), buffer.getSample (1, t));
+            }
+        }
+        // Mono bass at 120 Hz: about -48 dB at 30 Hz (two Butterworth sections).
+        if (monoBassOnly)
+            EXPECT_LT (10.0 * std::log10 (sideEnergy / inputEnergy), -45.0);
     }
 }
 } // namespace

@@ -1,3 +1,5 @@
+#include "Identifiers.h"
+#include "PluginProcessor.h"
 #include "dsp/Maximizer.h"
 
 #include <gtest/gtest.h>
@@ -422,6 +424,75 @@ TEST (Maximizer, TimeStampRenormalisationKeepsTheOutput)
     }
     for (const auto& path : shifted.paths)
         EXPECT_LT (path.time, 1 << 20);
+}
+
+void setParameter (orvo::OrvoMasterProcessor& p, const juce::String& id, float plain)
+{
+    auto* parameter = p.apvts.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+}
+
+void processBlocks (orvo::OrvoMasterProcessor& p, std::vector<float>& left, std::vector<float>& right, int block)
+{
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    for (size_t done = 0; done < left.size(); done += (size_t) block)
+    {
+        const int n = (int) std::min ((size_t) block, left.size() - done);
+        buffer.setSize (2, n, false, false, true);
+        buffer.copyFrom (0, 0, left.data() + done, n);
+        buffer.copyFrom (1, 0, right.data() + done, n);
+        p.processBlock (buffer, midi);
+        std::copy (buffer.getReadPointer (0), buffer.getReadPointer (0) + n, left.data() + done);
+        std::copy (buffer.getReadPointer (1), buffer.getReadPointer (1) + n, right.data() + done);
+    }
+}
+
+// Through the host parameters and processBlock: the reported latency is the
+// delay, quiet audio passes unchanged, and "max_release" in milliseconds is
+// the time constant of the recovery (0.4 of it in Aggressive).
+TEST (Maximizer, HostParametersSetLatencyAndReleaseThroughTheProcessor)
+{
+    struct Case { double rate; int latency; int mode; double expectedSeconds; };
+    const Case cases[] = { { 44100.0, 270, clean, 0.1 }, { 48000.0, 293, aggressive, 0.04 } };
+
+    for (const auto& c : cases)
+    {
+        orvo::OrvoMasterProcessor p;
+        p.singleModule = 6;
+        setParameter (p, orvo::id::maxThreshold, 0.0f);
+        setParameter (p, orvo::id::maxCeiling, -1.0f);
+        setParameter (p, orvo::id::maxRelease, 100.0f);
+        setParameter (p, orvo::id::maxMode, (float) c.mode);
+        p.prepareToPlay (c.rate, 512);
+        EXPECT_EQ (p.getLatencySamples(), c.latency);
+
+        const auto inLeft = noise (6000, 0.3f, 14), inRight = noise (6000, 0.3f, 15);
+        auto left = inLeft, right = inRight;
+        processBlocks (p, left, right, 512);
+        for (size_t t = (size_t) c.latency; t < left.size(); ++t)
+        {
+            ASSERT_EQ (left[t], inLeft[t - (size_t) c.latency]) << t;
+            ASSERT_EQ (right[t], inRight[t - (size_t) c.latency]) << t;
+        }
+
+        // A spike over a steady level, then the recovery's log-linear fit.
+        const size_t spike = 1000, length = spike + (size_t) (6.0 * c.expectedSeconds * c.rate);
+        std::vector<float> steadyLeft (length, 0.45f), steadyRight (length, 0.45f);
+        steadyLeft[spike] = steadyRight[spike] = 0.85f * 1.8f;
+        processBlocks (p, steadyLeft, steadyRight, 512);
+        const size_t out = spike + (size_t) c.latency;
+        double sx = 0, sy = 0, sxx = 0, sxy = 0;
+        int count = 0;
+        for (size_t t = out + (size_t) (0.5 * c.expectedSeconds * c.rate); t < out + (size_t) (4.0 * c.expectedSeconds * c.rate); ++t)
+        {
+            const double x = (double) (t - out), y = std::log (1.0 - steadyLeft[t] / 0.45);
+            sx += x; sy += y; sxx += x * x; sxy += x * y;
+            ++count;
+        }
+        const double slope = (count * sxy - sx * sy) / (count * sxx - sx * sx);
+        EXPECT_NEAR (-1.0 / (slope * c.rate), c.expectedSeconds, 0.005 * c.expectedSeconds) << "mode " << c.mode;
+    }
 }
 
 // Samples that are not numbers or are infinite come out as silence or at the
