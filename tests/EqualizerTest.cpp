@@ -7,6 +7,7 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -349,5 +350,45 @@ TEST (Equalizer, DynamicBellSettlesToTheGainOfItsDetectorLevel)
         EXPECT_EQ (p.eqDynamicGainDb[1].load(), 0.0f);
     }
     EXPECT_NEAR (largestPublished, -4.0f, 1e-4f);
+}
+// A sample that is not a finite number counts as silence: the output stays
+// finite and the filters go on as if the sample had been zero.
+TEST (Equalizer, NonFiniteInputCountsAsSilence)
+{
+    std::mt19937 rng (31);
+    OrvoMasterProcessor withBad, withZeros;
+    for (auto* p : { &withBad, &withZeros })
+    {
+        p->prepareEqualizer (48000.0);
+        std::mt19937 bandRng (32);
+        for (int b = 0; b < 8; ++b)
+        {
+            auto params = randomBand (bandRng, -1);
+            params.dynamic = true;
+            params.dynThresholdDb = -40.0f;
+            designBand (*p, b, params);
+        }
+    }
+
+    std::normal_distribution<float> noise (0.0f, 0.3f);
+    std::vector<float> left (3000), right (3000);
+    for (size_t t = 0; t < left.size(); ++t)
+    {
+        left[t] = noise (rng);
+        right[t] = noise (rng);
+    }
+    auto badLeft = left, badRight = right;
+    badLeft[100] = std::numeric_limits<float>::quiet_NaN();
+    badRight[200] = std::numeric_limits<float>::infinity();
+    badLeft[300] = -std::numeric_limits<float>::infinity();
+    left[100] = right[200] = left[300] = 0.0f;
+
+    runEqualizer (withBad, badLeft, badRight);
+    runEqualizer (withZeros, left, right);
+    for (size_t t = 0; t < left.size(); ++t)
+    {
+        ASSERT_EQ (badLeft[t], left[t]) << t;
+        ASSERT_EQ (badRight[t], right[t]) << t;
+    }
 }
 } // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -99,6 +100,37 @@ TEST (Imager, ZeroWidthMakesTheOutputMono)
         ASSERT_EQ (left[t], right[t]);
         ASSERT_EQ (monoLeft[t], monoRight[t]);   // a mono input has no side to widen
         ASSERT_NEAR (left[t], monoLeft[t], 2e-6f);
+    }
+}
+
+// A sample that is not a finite number counts as silence: the crossover and
+// the high-pass go on as if it had been zero.
+TEST (Imager, NonFiniteInputCountsAsSilence)
+{
+    OrvoMasterProcessor withBad, withZeros;
+    for (auto* p : { &withBad, &withZeros })
+    {
+        p->prepareImager (44100.0);
+        setImager (*p, 20.0f, -50.0f, 80.0f, true, 90.0f);
+    }
+    std::mt19937 rng (4);
+    std::normal_distribution<float> noise (0.0f, 0.3f);
+    std::vector<float> left (2000), right (2000);
+    for (size_t t = 0; t < left.size(); ++t)
+    {
+        left[t] = noise (rng);
+        right[t] = noise (rng);
+    }
+    auto badLeft = left, badRight = right;
+    badLeft[50] = std::numeric_limits<float>::quiet_NaN();
+    badRight[60] = -std::numeric_limits<float>::infinity();
+    left[50] = right[60] = 0.0f;
+    runImager (withBad, badLeft, badRight);
+    runImager (withZeros, left, right);
+    for (size_t t = 0; t < left.size(); ++t)
+    {
+        ASSERT_EQ (badLeft[t], left[t]) << t;
+        ASSERT_EQ (badRight[t], right[t]) << t;
     }
 }
 

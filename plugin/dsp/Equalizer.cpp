@@ -101,6 +101,13 @@ struct MidSideStage
 
 constexpr int stereoChannel = 0, midChannel = 1, sideChannel = 2;
 
+// A sample that is not a finite number would poison the filter states for
+// good; it counts as silence instead.
+float finiteOrSilence (float x) noexcept
+{
+    return std::abs (x) <= 3.402823466e38f ? x : 0.0f;
+}
+
 bool isCut (int type) noexcept
 {
     return type == (int) EqType::lowCut || type == (int) EqType::highCut;
@@ -255,7 +262,8 @@ void OrvoMasterProcessor::processEqualizer (float* left, float* right, int n)
 
     for (int t = 0; t < n; ++t)
     {
-        MidSide x = MidSide::of ((left[t] + right[t]) * 0.5f, (left[t] - right[t]) * 0.5f);
+        const float l = finiteOrSilence (left[t]), r = finiteOrSilence (right[t]);
+        MidSide x = MidSide::of ((l + r) * 0.5f, (l - r) * 0.5f);
 
         for (int k = 0; k < activeCount; ++k)
         {

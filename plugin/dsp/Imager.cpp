@@ -1,7 +1,19 @@
 #include "../PluginProcessor.h"
 
+#include <cmath>
+
 namespace orvo
 {
+namespace
+{
+// A sample that is not a finite number would poison the crossover states for
+// good; it counts as silence instead.
+float finiteOrSilence (float x) noexcept
+{
+    return std::abs (x) <= 3.402823466e38f ? x : 0.0f;
+}
+} // namespace
+
 void OrvoMasterProcessor::prepareImager (double rate)
 {
     imager.sampleRate = rate;
@@ -23,8 +35,8 @@ void OrvoMasterProcessor::processImager (float* left, float* right, int n)
     for (int t = 0; t < n; ++t)
     {
         float lowL, midL, highL, lowR, midR, highR;
-        crossover.split (0, left[t], lowL, midL, highL);
-        crossover.split (1, right[t], lowR, midR, highR);
+        crossover.split (0, finiteOrSilence (left[t]), lowL, midL, highL);
+        crossover.split (1, finiteOrSilence (right[t]), lowR, midR, highR);
 
         const float mid = ((0.0f + (lowL + lowR) * 0.5f) + (midL + midR) * 0.5f) + (highL + highR) * 0.5f;
         float side = ((0.0f + (lowL - lowR) * 0.5f * lowWidth) + (midL - midR) * 0.5f * midWidth)
