@@ -111,13 +111,12 @@ EqBandParams randomBand (std::mt19937& rng, int channel)
     b.channel = channel < 0 ? (int) (rng() % 3) : channel;
     b.freq = 40.0f * std::pow (300.0f, unit (rng));   // 40 Hz .. 12 kHz
     b.gainDb = -12.0f + 24.0f * unit (rng);
-    switch ((EqType) b.type)
-    {
-        case EqType::lowCut:
-        case EqType::highCut: b.q = 0.5f + 0.7f * unit (rng); break;
-        case EqType::notch:   b.q = 1.0f + 7.0f * unit (rng); break;
-        default:              b.q = 0.4f + 3.6f * unit (rng); break;
-    }
+    if (b.type == (int) EqType::lowCut || b.type == (int) EqType::highCut)
+        b.q = 0.5f + 0.7f * unit (rng);
+    else if (b.type == (int) EqType::notch)
+        b.q = 1.0f + 7.0f * unit (rng);
+    else
+        b.q = 0.4f + 3.6f * unit (rng);
     return b;
 }
 
@@ -170,9 +169,13 @@ TEST (Equalizer, MidAndSideResponsesAreTheProductOfTheirBands)
             const double measuredMid = 20.0 * std::log10 (dftMagnitude (midResponse, f, c.rate));
             const double measuredSide = 20.0 * std::log10 (dftMagnitude (sideResponse, f, c.rate));
             if (expectedMid > -40.0)
+            {
                 EXPECT_NEAR (measuredMid, expectedMid, 0.05) << "mid at " << f << " Hz, seed " << c.seed;
+            }
             if (expectedSide > -40.0)
+            {
                 EXPECT_NEAR (measuredSide, expectedSide, 0.05) << "side at " << f << " Hz, seed " << c.seed;
+            }
         }
     }
 }
@@ -241,9 +244,13 @@ TEST (Equalizer, HostParametersShapeTheResponseThroughTheProcessor)
             if (b.channel != 1) expectedSide += stages * coeffs.magnitudeDb (f, rate);
         }
         if (expectedMid > -40.0)
+        {
             EXPECT_NEAR (20.0 * std::log10 (dftMagnitude (midResponse, f, rate)), expectedMid, 0.05) << "mid at " << f << " Hz";
+        }
         if (expectedSide > -40.0)
+        {
             EXPECT_NEAR (20.0 * std::log10 (dftMagnitude (sideResponse, f, rate)), expectedSide, 0.05) << "side at " << f << " Hz";
+        }
     }
 }
 
@@ -346,7 +353,9 @@ TEST (Equalizer, DynamicBellSettlesToTheGainOfItsDetectorLevel)
         EXPECT_NEAR (p.eqBands[0].dynGainDb, expected, 0.02) << "detector level " << levelDb << " dB";
         largestPublished = std::min (largestPublished, p.eqDynamicGainDb[0].exchange (0.0f));
         for (int s = 0; s < 4; ++s)
+        {
             EXPECT_EQ (std::memcmp (&p.eqBands[1].stages[s].coeffs, &cutCoeffs, sizeof (cutCoeffs)), 0);
+        }
         EXPECT_EQ (p.eqDynamicGainDb[1].load(), 0.0f);
     }
     EXPECT_NEAR (largestPublished, -4.0f, 1e-4f);

@@ -145,7 +145,9 @@ TEST (Imager, WidthScalesTheSidePartOfEachBand)
     EXPECT_NEAR (dftDb (r.side, 630.0, 48000.0), 0.0, 0.3);    // mid band: unchanged
     EXPECT_NEAR (dftDb (r.side, 15000.0, 48000.0), 6.02, 0.05);   // high band: doubled
     for (double v : r.mid)
+    {
         ASSERT_EQ (v, 0.0);
+    }
 }
 
 TEST (Imager, MonoBassHighPassesOnlyTheSide)
@@ -179,9 +181,12 @@ TEST (Imager, MonoBassHighPassesOnlyTheSide)
         }
         EXPECT_NEAR (dftDb (side.side, 60.0, rate) - dftDb (side.side, 30.0, rate), 24.0, 0.5);
         for (double v : mid.side)
+        {
             ASSERT_EQ (v, 0.0);
+        }
     }
 }
+
 // Through the host parameters and processBlock: widths of -100 % make the
 // output mono, and mono bass takes the side part out of the low bass.
 TEST (Imager, HostParametersNarrowTheImageThroughTheProcessor)
@@ -222,12 +227,16 @@ TEST (Imager, HostParametersNarrowTheImageThroughTheProcessor)
                 const double side = 0.5 * ((double) buffer.getSample (0, t) - buffer.getSample (1, t));
                 sideEnergy += side * side;
                 if (! monoBassOnly)
+                {
                     ASSERT_EQ (buffer.getSample (0, t), buffer.getSample (1, t));
+                }
             }
         }
         // Mono bass at 120 Hz: about -48 dB at 30 Hz (two Butterworth sections).
         if (monoBassOnly)
+        {
             EXPECT_LT (10.0 * std::log10 (sideEnergy / inputEnergy), -45.0);
+        }
     }
 }
 } // namespace

@@ -250,7 +250,9 @@ TEST (Maximizer, CharacterChangeMakesNoGainJump)
             std::fill (right.begin(), right.end(), 2.0f);
             m.process (left.data(), right.data(), piece);
             for (int t = 0; t < piece && done + t < unchanged && i > 0; ++t)
+            {
                 ASSERT_NEAR (left[(size_t) t], previous, 1e-6f) << "from mode " << modes[i - 1] << " to " << modes[i];
+            }
             previous = left[(size_t) piece - 1];
         }
         ASSERT_NEAR (right[(size_t) piece - 1], previous, 1e-6f);
@@ -361,7 +363,9 @@ TEST (Maximizer, TruePeakStaysNearTheCeiling)
             const double overDb = 20.0 * std::log10 (truePeakOf (left, right, from) / m.ceilingGain);
             std::cout << " " << overDb;
             if (quality > 0)
+            {
                 EXPECT_LE (overDb, bounds[mode] + (quality == 1 ? 0.05 : 0.0)) << "mode " << mode << ", " << (4 << quality) << "x";
+            }
         }
         std::cout << "\n";
     }
@@ -423,7 +427,9 @@ TEST (Maximizer, TimeStampRenormalisationKeepsTheOutput)
         ASSERT_EQ (c[t], d[t]) << t;
     }
     for (const auto& path : shifted.paths)
+    {
         EXPECT_LT (path.time, 1 << 20);
+    }
 }
 
 void setParameter (orvo::OrvoMasterProcessor& p, const juce::String& id, float plain)
@@ -518,6 +524,8 @@ TEST (Maximizer, NonFiniteInputStaysWithinTheCeiling)
     EXPECT_EQ (m.gainReductionDb.load(), 60.0f);
     // Well after the release, quiet audio passes unchanged again.
     for (size_t t = 19000; t < left.size(); ++t)
+    {
         ASSERT_EQ (left[t], inLeft[t - (size_t) m.latencySamples]);
+    }
 }
 } // namespace
