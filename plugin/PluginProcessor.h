@@ -94,6 +94,27 @@ public:
     // Fits the Match EQ's fifteen gains to the learned reference and track levels
     void updateMatchCurve();
 
+    //--------------------------------------------------------------------------
+    // Mastering assistant (assistant/Assistant.cpp, assistant/AutoSettings.cpp).
+    // Message thread only; the phases run on this processor's 50 ms timer.
+    void startReferenceCapture();
+    void startSourceAnalysis (int target);
+    void startTrackLearning();
+    void cancelAssistant();
+    // Ends listening: sets the modules toward the target, explains, hands over to fine-tuning.
+    void finishSourceAnalysis();
+    // Appends one explanation line about a tonal region to reportLines.
+    void explain (const juce::String& name, float deviation, float change, const juce::String& action);
+    // Writes a plain value inside its own host change gesture; an unknown identifier is skipped.
+    void setParameterFromAssistant (const juce::String& identifier, float plainValue);
+    // Steps of one assistant tick
+    void analyseNewestInput();
+    void tickCapture();
+    void tickListening();
+    void tickFineTuning();
+    void tickLearning();
+    //--------------------------------------------------------------------------
+
     // Streaming services for the preview
     struct StreamingService
     {
@@ -212,6 +233,12 @@ public:
     // Message-thread code that writes those members holds it for the write.
     juce::CriticalSection savedStateLock;
 
+    //==========================================================================
+    // Program change echoed by the host after a restore (Programs.cpp). The
+    // state restore calls this once it has replaced the parameter values; a
+    // following setCurrentProgram with the restored number then keeps them.
+    void noteStateRestored();
+
 private:
     void processPiece (float* left, float* right, int n, int module, int delay, bool offline,
                        float inputGainDb, float* peaks);
@@ -219,6 +246,11 @@ private:
     void applyStreamingPreview (float* left, float* right, int n, bool offline);
     void applyListeningMix (float* left, float* right, int n, int delay, bool offline, float inputGainDb);
     void resetModuleState (int module);
+
+    // See noteStateRestored()
+    bool restoreEchoAwaited = false;
+    int restoredProgram = 0;
+    std::vector<float> restoredValues;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvoMasterProcessor)
 };
