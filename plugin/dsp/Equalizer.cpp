@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #if defined(__SSE2__) || defined(_M_X64)
  #include <emmintrin.h>
@@ -105,7 +106,7 @@ constexpr int stereoChannel = 0, midChannel = 1, sideChannel = 2;
 // good; it counts as silence instead.
 float finiteOrSilence (float x) noexcept
 {
-    return std::abs (x) <= 3.402823466e38f ? x : 0.0f;
+    return std::abs (x) <= std::numeric_limits<float>::max() ? x : 0.0f;
 }
 
 bool isCut (int type) noexcept

@@ -1,6 +1,7 @@
 #include "../PluginProcessor.h"
 
 #include <cmath>
+#include <limits>
 
 namespace orvo
 {
@@ -10,7 +11,7 @@ namespace
 // good; it counts as silence instead.
 float finiteOrSilence (float x) noexcept
 {
-    return std::abs (x) <= 3.402823466e38f ? x : 0.0f;
+    return std::abs (x) <= std::numeric_limits<float>::max() ? x : 0.0f;
 }
 } // namespace
 
