@@ -1,0 +1,323 @@
+#include "ResonanceTamer.h"
+#include <algorithm>
+#include <cmath>
+
+namespace orvo
+{
+namespace
+{
+constexpr float rangeRamp = 1.26f;       // the range's weight ramps over this factor outside its edges
+constexpr float maxCutDb = 12.0f;
+constexpr float minAppliedCutDb = 0.01f;
+constexpr float displayLowHz = 20.0f, displayHighHz = 20000.0f;
+constexpr double lnDisplaySpan = 6.9077554; // ln (20000 / 20)
+// 10^(-dB / 20) = exp (dB x -ln 10 / 20)
+constexpr double negLn10Over20 = -0.11512925464970228420;
+
+void clearTo (std::vector<float>& v, float value) { std::fill (v.begin(), v.end(), value); }
+} // namespace
+
+void ResonanceTamer::prepare (double rate)
+{
+    sampleRate = rate;
+    fftOrder = rate <= 50000.0 ? 11 : rate <= 100000.0 ? 12 : 13;
+    const int n = 1 << fftOrder;
+    latencySamples = n;
+    hopSize = n / 4;
+    const int bins = n / 2 + 1;
+
+    fft = std::make_unique<juce::dsp::FFT> (fftOrder);
+
+    window.resize ((size_t) n);
+    synthesisWindow.resize ((size_t) n);
+    for (int i = 0; i < n; ++i)
+    {
+        window[(size_t) i] = (float) std::sin ((i + 0.5) * juce::MathConstants<double>::pi / n);
+        synthesisWindow[(size_t) i] = 0.5f * window[(size_t) i];
+    }
+
+    for (int c = 0; c < 2; ++c)
+    {
+        inputRing[c].assign ((size_t) n, 0.0f);
+        outputAccum[c].assign ((size_t) n, 0.0f);
+        spectrum[c].assign ((size_t) (2 * n), 0.0f);
+    }
+    levelDb.assign ((size_t) bins, -120.0f);
+    levelPrefix.assign ((size_t) bins + 1, 0.0);
+    rawCut.assign ((size_t) bins, 0.0f);
+    smoothCut.assign ((size_t) bins, 0.0f);
+
+    rangeWeight.assign ((size_t) bins, 0.0f);
+    neighbourLo.assign ((size_t) bins, 1);
+    neighbourHi.assign ((size_t) bins, 3);
+    neighbourCount.assign ((size_t) bins, 3.0);
+
+    // Display slot per bin depends only on the rate.
+    displaySlot.assign ((size_t) bins, -1);
+    const float binHz = (float) (rate / n);
+    for (int k = 1; k < bins - 1; ++k)
+    {
+        const float f = (float) k * binHz;
+        if (f >= displayLowHz && f <= displayHighHz)
+        {
+            const int slot = (int) (std::log (f / displayLowHz) / lnDisplaySpan * numDisplaySlots);
+            displaySlot[(size_t) k] = juce::jlimit (0, numDisplaySlots - 1, slot);
+        }
+    }
+
+    // Force the parameter-dependent tables to be built at the first frame.
+    weightsLowHz = weightsHighHz = neighbourFocus = -1.0f;
+    clearAudioState();
+}
+
+void ResonanceTamer::resetState()
+{
+    if (fft == nullptr)
+        return;
+    for (int c = 0; c < 2; ++c)
+    {
+        clearTo (inputRing[c], 0.0f);
+        clearTo (spectrum[c], 0.0f);
+    }
+    clearTo (levelDb, -120.0f);
+    std::fill (levelPrefix.begin(), levelPrefix.end(), 0.0);
+    clearTo (rawCut, 0.0f);
+    clearAudioState();
+}
+
+void ResonanceTamer::clearAudioState()
+{
+    for (int c = 0; c < 2; ++c)
+        clearTo (outputAccum[c], 0.0f);
+    clearTo (smoothCut, 0.0f);
+    writeIndex = hopCounter = warmupCount = 0;
+    fade = 0.0f;
+    initialised = false;
+    for (auto& slot : displayCuts)
+        slot.store (0.0f, std::memory_order_relaxed);
+}
+
+void ResonanceTamer::process (float* first, float* second, int numSamples)
+{
+    if (fft == nullptr || numSamples <= 0)
+        return;
+
+    // Stereo and mid/side pieces hold different signals: audio buffered in
+    // one form must not come out as the other.
+    const bool midSide = ! (processFirst && processSecond);
+    if (initialised && midSide != lastMidSide)
+        resetState();
+    lastMidSide = midSide;
+
+    if (! initialised)
+    {
+        initialised = true;
+        hopCounter = warmupCount = 0;
+        for (int c = 0; c < 2; ++c)
+            clearTo (outputAccum[c], 0.0f);
+        clearTo (smoothCut, 0.0f);
+    }
+
+    const int n = latencySamples;
+    const int warmupEnd = hopSize + n;
+    const float fadeStep = 1.0f / (float) hopSize;
+    float* const channel[2] { first, second };
+    const bool processed[2] { processFirst, processSecond };
+    float* const ring[2] { inputRing[0].data(), inputRing[1].data() };
+    float* const accum[2] { outputAccum[0].data(), outputAccum[1].data() };
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const int p = writeIndex;
+        float dry[2], wet[2];
+        for (int c = 0; c < 2; ++c)
+        {
+            dry[c] = ring[c][p];
+            ring[c][p] = channel[c][i];
+            wet[c] = accum[c][p];
+            accum[c][p] = 0.0f;
+        }
+        writeIndex = p + 1 == n ? 0 : p + 1;
+
+        if (++hopCounter == hopSize)
+        {
+            hopCounter = 0;
+            analyseAndResynthesise();
+        }
+
+        if (warmupCount < warmupEnd)
+            ++warmupCount;
+        const float fadeTarget = warmupCount >= warmupEnd ? 1.0f : 0.0f;
+        if (fade < fadeTarget)
+            fade = std::min (fadeTarget, fade + fadeStep);
+        else if (fade > fadeTarget)
+            fade = std::max (fadeTarget, fade - fadeStep);
+
+        for (int c = 0; c < 2; ++c)
+        {
+            float out = dry[c];
+            if (fade > 0.0f)
+            {
+                if (processed[c])
+                {
+                    const float target = listenRemoved ? dry[c] - wet[c] : wet[c];
+                    out = dry[c] + fade * (target - dry[c]);
+                }
+                else if (listenRemoved)
+                {
+                    out = dry[c] * (1.0f - fade);
+                }
+            }
+            channel[c][i] = out;
+        }
+    }
+}
+
+void ResonanceTamer::updateRangeWeights()
+{
+    weightsLowHz = lowHz;
+    weightsHighHz = highHz;
+    const int n = latencySamples;
+    const float binHz = (float) (sampleRate / n);
+    const float lowestHz = lowHz / rangeRamp, highestHz = highHz * rangeRamp;
+
+    for (int k = 1; k < n / 2; ++k)
+    {
+        const float f = (float) k * binHz;
+        float weight = 0.0f;
+        if (f > lowestHz && f < highestHz)
+        {
+            weight = 1.0f;
+            if (f < lowHz)
+                weight = (f * rangeRamp - lowHz) / ((rangeRamp - 1.0f) * lowHz);
+            else if (f > highHz)
+                weight = (rangeRamp * highHz - f) / ((rangeRamp - 1.0f) * highHz);
+            weight = juce::jlimit (0.0f, 1.0f, weight);
+        }
+        rangeWeight[(size_t) k] = weight;
+    }
+}
+
+void ResonanceTamer::updateNeighbourhoods()
+{
+    neighbourFocus = focus;
+    const int lastBin = latencySamples / 2 - 1;
+    // A focus below 1 (never mapped) would put the neighbourhood past the bin;
+    // the limits keep every index inside the spectrum whatever arrives.
+    for (int k = 1; k <= lastBin; ++k)
+    {
+        int lo = std::max (1, (int) ((float) k / focus));
+        lo = std::min (lo, lastBin - 2);
+        int hi = (int) std::ceil (focus * (float) k);
+        hi = std::min (std::max (hi, lo + 2), lastBin);
+        neighbourLo[(size_t) k] = lo;
+        neighbourHi[(size_t) k] = hi;
+        neighbourCount[(size_t) k] = (double) (hi - lo + 1);
+    }
+}
+
+void ResonanceTamer::analyseAndResynthesise()
+{
+    const int n = latencySamples;
+    const int half = n / 2;
+    const int q = writeIndex;           // oldest sample in the ring
+    const int headLength = n - q;       // ring[q .. n-1] comes first, then ring[0 .. q-1]
+    const float* w = window.data();
+
+    for (int c = 0; c < 2; ++c)
+    {
+        const float* ring = inputRing[c].data();
+        float* s = spectrum[c].data();
+        for (int j = 0; j < headLength; ++j)
+            s[j] = ring[q + j] * w[j];
+        for (int j = headLength; j < n; ++j)
+            s[j] = ring[j - headLength] * w[j];
+        // The real-only transform reads only the first N values of the 2N buffer.
+        fft->performRealOnlyForwardTransform (s, true);
+    }
+
+    const float* x0 = spectrum[0].data();
+    const float* x1 = spectrum[1].data();
+    double prefix = 0.0;
+    levelPrefix[0] = 0.0;
+    for (int k = 0; k <= half; ++k)
+    {
+        float power = 1.0e-12f;
+        if (processFirst)
+            power += x0[2 * k] * x0[2 * k] + x0[2 * k + 1] * x0[2 * k + 1];
+        if (processSecond)
+            power += x1[2 * k] * x1[2 * k] + x1[2 * k + 1] * x1[2 * k + 1];
+        const float level = 10.0f * std::log10 (power);
+        levelDb[(size_t) k] = level;
+        prefix += (double) level;
+        levelPrefix[(size_t) k + 1] = prefix;
+    }
+
+    if (lowHz != weightsLowHz || highHz != weightsHighHz)
+        updateRangeWeights();
+    if (focus != neighbourFocus)
+        updateNeighbourhoods();
+
+    rawCut[0] = 0.0f;
+    rawCut[(size_t) half] = 0.0f;
+    for (int k = 1; k < half; ++k)
+    {
+        const float weight = rangeWeight[(size_t) k];
+        float cut = 0.0f;
+        if (weight > 0.0f)
+        {
+            const int lo = neighbourLo[(size_t) k], hi = neighbourHi[(size_t) k];
+            const double localMean = (levelPrefix[(size_t) hi + 1] - levelPrefix[(size_t) lo]) / neighbourCount[(size_t) k];
+            const float excess = (float) ((double) levelDb[(size_t) k] - localMean - (double) sensitivityOffsetDb);
+            // Written so that a NaN level (from NaN audio) gives no cut rather than a stuck state.
+            const float limited = excess > 0.0f ? std::min (excess, maxCutDb) : 0.0f;
+            cut = weight * (limited * amount);
+        }
+        rawCut[(size_t) k] = cut;
+    }
+
+    for (auto& slot : displayScratch)
+        slot = 0.0f;
+    float* const bins[2] { spectrum[0].data(), spectrum[1].data() };
+    for (int k = 1; k < half; ++k)
+    {
+        const float target = 0.25f * rawCut[(size_t) k - 1] + 0.5f * rawCut[(size_t) k] + 0.25f * rawCut[(size_t) k + 1];
+        float smoothed = smoothCut[(size_t) k];
+        const float coeff = target > smoothed ? attackCoeff : releaseCoeff;
+        smoothed = (smoothed - target) * coeff + target;
+        smoothCut[(size_t) k] = smoothed;
+
+        const int slot = displaySlot[(size_t) k];
+        if (slot >= 0 && smoothed > displayScratch[slot])
+            displayScratch[slot] = smoothed;
+
+        if (smoothed >= minAppliedCutDb)
+        {
+            const float gain = (float) std::exp ((double) smoothed * negLn10Over20);
+            for (int c = 0; c < 2; ++c)
+            {
+                if (c == 0 ? processFirst : processSecond)
+                {
+                    bins[c][2 * k] *= gain;
+                    bins[c][2 * k + 1] *= gain;
+                }
+            }
+        }
+    }
+    for (int i = 0; i < numDisplaySlots; ++i)
+        displayCuts[i].store (displayScratch[i], std::memory_order_relaxed);
+
+    // The real inverse fills the upper half with the conjugates itself and scales by 1/N.
+    const float* sw = synthesisWindow.data();
+    for (int c = 0; c < 2; ++c)
+    {
+        float* s = spectrum[c].data();
+        fft->performRealOnlyInverseTransform (s);
+        float* acc = outputAccum[c].data();
+        for (int j = 0; j < headLength; ++j)
+            acc[q + j] += sw[j] * s[j];
+        for (int j = headLength; j < n; ++j)
+            acc[j - headLength] += sw[j] * s[j];
+    }
+}
+} // namespace orvo
