@@ -476,7 +476,7 @@ TEST (ResonanceTamer, SteadyToneIsCutByTheExpectedAmountOnlyInsideTheRange)
         const double gainDb = toDb (toneAmplitude (out.first, start, span, freq, c.rate)
                                     / toneAmplitude (in.first, start - (size_t) n, span, freq, c.rate));
         const double expectedDb = 0.5 * (lowDb + highDb);
-        EXPECT_NEAR (gainDb, expectedDb, 1.0) << freq << " Hz, range " << c.lowHz << ".." << c.highHz
+        EXPECT_NEAR (gainDb, expectedDb, 0.25) << freq << " Hz, range " << c.lowHz << ".." << c.highHz
                                               << ", expected " << lowDb << " .. " << highDb << " dB";
         if (lowDb > -0.01)
         {
@@ -487,6 +487,61 @@ TEST (ResonanceTamer, SteadyToneIsCutByTheExpectedAmountOnlyInsideTheRange)
                          (double) c.lowHz, (double) c.highHz, gainDb, lowDb, highDb,
                          lowDb < -0.01 ? clampMargin (in, c, n, s) : 0.0);
     }
+}
+
+// A tone half-way between bins k0 and k0 + 1 lands in those two bins alone
+// (the sine window's transform is zero at every other half-bin offset). Both
+// stand far above their neighbourhood, so their raw cut is 12 dB x amount;
+// the bins beside them have the tone in their neighbourhood and get none. The
+// three-point smoothing then leaves 0.75 x 12 dB x amount on both tone bins,
+// reached per hop with the attack coefficient and left with the release.
+TEST (ResonanceTamer, CutsAreSmoothedAcrossBinsAndOverTime)
+{
+    Settings s;
+    s.speedPercent = 0.0f; // release 400 ms, attack 40 ms
+    ResonanceTamer t;
+    prepared (t, 48000.0, s);
+    const int n = t.latencySamples, hop = t.hopSize, k0 = 64;
+    const double freq = (k0 + 0.5) * 48000.0 / n;
+    const double releaseCoeff = std::exp (-(hop * 1000.0 / 48000.0) / 400.0);
+    const double attackCoeff = std::exp (-(hop * 1000.0 / 48000.0) / 40.0);
+    const float settled = 0.75f * 12.0f * t.amount;
+
+    const int toneHops = 400, silentHops = 12; // long enough for the slow release to clear the onset
+    Stereo in ((size_t) ((toneHops + silentHops) * hop));
+    for (size_t i = 0; i < (size_t) (toneHops * hop); ++i)
+        in.first[i] = in.second[i] = (float) (0.5 * std::sin (2.0 * pi * freq * (double) i / 48000.0));
+    Stereo out = in;
+
+    std::vector<float> cut, cutsAtToneEnd;
+    for (int h = 0; h < toneHops + silentHops; ++h) // each piece ends with a frame
+    {
+        t.process (out.first.data() + h * hop, out.second.data() + h * hop, hop);
+        cut.push_back (t.smoothCut[(size_t) k0]);
+        if (h == toneHops - 1)
+            cutsAtToneEnd = t.smoothCut;
+    }
+
+    // Once the ring holds only the tone (from the fourth frame), each hop closes
+    // the gap to the settled cut by the attack coefficient.
+    for (int h = 4; h < 10; ++h)
+        EXPECT_NEAR (settled - cut[(size_t) h + 1], (settled - cut[(size_t) h]) * attackCoeff, 1.0e-4) << h;
+
+    // Settled: raw cuts 12a on k0 and k0 + 1 only, spread by 0.25 / 0.5 / 0.25.
+    const float raw = 12.0f * t.amount;
+    const struct { int bin; float cut; } spread[] = { { k0 - 2, 0.0f }, { k0 - 1, 0.25f * raw }, { k0, settled },
+                                                     { k0 + 1, settled }, { k0 + 2, 0.25f * raw }, { k0 + 3, 0.0f } };
+    for (const auto& e : spread)
+        EXPECT_NEAR (cutsAtToneEnd[(size_t) e.bin], e.cut, 1.0e-4) << e.bin;
+
+    // The settled cut scales the tone (it lives in those two bins only).
+    const size_t span = 4 * (size_t) n, start = (size_t) (toneHops * hop) - span;
+    const double gainDb = toDb (toneAmplitude (out.first, start, span, freq, 48000.0) / 0.5);
+    EXPECT_NEAR (gainDb, -settled, 0.05);
+
+    // Once the ring holds only silence the cut falls by the release coefficient per hop.
+    for (int h = toneHops + 4; h < toneHops + silentHops - 1; ++h)
+        EXPECT_NEAR (cut[(size_t) h + 1], cut[(size_t) h] * releaseCoeff, 1.0e-5) << h;
 }
 
 TEST (ResonanceTamer, DisplayShowsTheLargestCutPerSlotAndZeroWhereNoBinFalls)
