@@ -11,8 +11,10 @@ constexpr float maxCutDb = 12.0f;
 constexpr float minAppliedCutDb = 0.01f;
 constexpr float displayLowHz = 20.0f, displayHighHz = 20000.0f;
 constexpr double lnDisplaySpan = 6.9077554; // ln (20000 / 20)
-// 10^(-dB / 20) = exp (dB x -ln 10 / 20)
-constexpr double negLn10Over20 = -0.11512925464970228420;
+// 10 log10 (x) = 10 / ln 10 x ln (x), and 10^(-dB / 20) = exp (dB x -ln 10 / 20):
+// the natural log and exponential are the cheaper calls.
+constexpr float dbPerNeper = 4.3429448190325182765f;
+constexpr float negNepersPerDb = -0.11512925464970228420f;
 
 void clearTo (std::vector<float>& v, float value) { std::fill (v.begin(), v.end(), value); }
 } // namespace
@@ -181,6 +183,9 @@ void ResonanceTamer::updateRangeWeights()
     const float binHz = (float) (sampleRate / n);
     const float lowestHz = lowHz / rangeRamp, highestHz = highHz * rangeRamp;
 
+    clearTo (rawCut, 0.0f);
+    cutBinStart = n / 2;
+    cutBinEnd = 1;
     for (int k = 1; k < n / 2; ++k)
     {
         const float f = (float) k * binHz;
@@ -195,7 +200,13 @@ void ResonanceTamer::updateRangeWeights()
             weight = juce::jlimit (0.0f, 1.0f, weight);
         }
         rangeWeight[(size_t) k] = weight;
+        if (weight > 0.0f)
+        {
+            cutBinStart = std::min (cutBinStart, k);
+            cutBinEnd = k + 1;
+        }
     }
+    cutBinEnd = std::max (cutBinEnd, cutBinStart);
 }
 
 void ResonanceTamer::updateNeighbourhoods()
@@ -236,20 +247,28 @@ void ResonanceTamer::analyseAndResynthesise()
         fft->performRealOnlyForwardTransform (s, true);
     }
 
+    // Power of the processed channels per bin, then its level in dB and the running sums.
     const float* x0 = spectrum[0].data();
     const float* x1 = spectrum[1].data();
+    float* level = levelDb.data();
+    const float* a = processFirst ? x0 : x1;
+    const bool both = processFirst && processSecond;
+    if (! processFirst && ! processSecond)
+        std::fill (level, level + half + 1, 1.0e-12f);
+    else if (both)
+        for (int k = 0; k <= half; ++k)
+            level[k] = 1.0e-12f + (x0[2 * k] * x0[2 * k] + x0[2 * k + 1] * x0[2 * k + 1])
+                       + (x1[2 * k] * x1[2 * k] + x1[2 * k + 1] * x1[2 * k + 1]);
+    else
+        for (int k = 0; k <= half; ++k)
+            level[k] = 1.0e-12f + (a[2 * k] * a[2 * k] + a[2 * k + 1] * a[2 * k + 1]);
+
     double prefix = 0.0;
     levelPrefix[0] = 0.0;
     for (int k = 0; k <= half; ++k)
     {
-        float power = 1.0e-12f;
-        if (processFirst)
-            power += x0[2 * k] * x0[2 * k] + x0[2 * k + 1] * x0[2 * k + 1];
-        if (processSecond)
-            power += x1[2 * k] * x1[2 * k] + x1[2 * k + 1] * x1[2 * k + 1];
-        const float level = 10.0f * std::log10 (power);
-        levelDb[(size_t) k] = level;
-        prefix += (double) level;
+        level[k] = dbPerNeper * std::log (level[k]); // 10 log10 (power)
+        prefix += (double) level[k];
         levelPrefix[(size_t) k + 1] = prefix;
     }
 
@@ -258,22 +277,16 @@ void ResonanceTamer::analyseAndResynthesise()
     if (focus != neighbourFocus)
         updateNeighbourhoods();
 
-    rawCut[0] = 0.0f;
-    rawCut[(size_t) half] = 0.0f;
-    for (int k = 1; k < half; ++k)
+    // Bins outside [cutBinStart, cutBinEnd) have no weight; their raw cut stays 0.
+    const double sensitivity = sensitivityOffsetDb;
+    for (int k = cutBinStart; k < cutBinEnd; ++k)
     {
-        const float weight = rangeWeight[(size_t) k];
-        float cut = 0.0f;
-        if (weight > 0.0f)
-        {
-            const int lo = neighbourLo[(size_t) k], hi = neighbourHi[(size_t) k];
-            const double localMean = (levelPrefix[(size_t) hi + 1] - levelPrefix[(size_t) lo]) / neighbourCount[(size_t) k];
-            const float excess = (float) ((double) levelDb[(size_t) k] - localMean - (double) sensitivityOffsetDb);
-            // Written so that a NaN level (from NaN audio) gives no cut rather than a stuck state.
-            const float limited = excess > 0.0f ? std::min (excess, maxCutDb) : 0.0f;
-            cut = weight * (limited * amount);
-        }
-        rawCut[(size_t) k] = cut;
+        const int lo = neighbourLo[(size_t) k], hi = neighbourHi[(size_t) k];
+        const double localMean = (levelPrefix[(size_t) hi + 1] - levelPrefix[(size_t) lo]) / neighbourCount[(size_t) k];
+        const float excess = (float) ((double) level[k] - localMean - sensitivity);
+        // Written so that a NaN level (from NaN audio) gives no cut rather than a stuck state.
+        const float limited = excess > 0.0f ? std::min (excess, maxCutDb) : 0.0f;
+        rawCut[(size_t) k] = rangeWeight[(size_t) k] * (limited * amount);
     }
 
     for (auto& slot : displayScratch)
@@ -293,7 +306,7 @@ void ResonanceTamer::analyseAndResynthesise()
 
         if (smoothed >= minAppliedCutDb)
         {
-            const float gain = (float) std::exp ((double) smoothed * negLn10Over20);
+            const float gain = std::exp (smoothed * negNepersPerDb);
             for (int c = 0; c < 2; ++c)
             {
                 if (c == 0 ? processFirst : processSecond)

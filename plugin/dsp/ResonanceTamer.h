@@ -69,6 +69,7 @@ private:
     // Per-bin tables built in preparation or when the parameters they depend on change.
     std::vector<float> synthesisWindow;  // 0.5 x window: the overlap-add gain folded in
     std::vector<float> rangeWeight;      // 0 outside the range's ramps
+    int cutBinStart = 1, cutBinEnd = 1;  // the bins with a weight above 0
     std::vector<int> neighbourLo, neighbourHi;
     std::vector<double> neighbourCount;
     std::vector<int> displaySlot;        // -1 for bins outside 20 Hz .. 20 kHz
