@@ -6,6 +6,6 @@ namespace orvo
 void OrvoMasterProcessor::handleAsyncUpdate()
 {
     updateMatchCurve();
-    setLatencySamples (moduleLatencySamples (singleModule.load()));
+    reportLatency();
 }
 } // namespace orvo

@@ -11,7 +11,8 @@ class Clipper
 public:
     float driveGain = 1.0f, ceilingGain = 1.0f, softness = 0.0f;
     std::atomic<float> clipDb { 0.0f };
-    void prepare (double rate) { sampleRate = rate; }
+    void prepare (double rate, int) { sampleRate = rate; }
+    void resetState() {}
     void process (float*, float*, int) {}
     int latencyInSamples() const { return 0; }
 

@@ -13,7 +13,8 @@ public:
     float mix = 1.0f;
     float amount[3] {}, driveGain[3] { 1.0f, 1.0f, 1.0f };
     int mode[3] {};
-    void prepare (double rate) { sampleRate = rate; }
+    void prepare (double rate, int) { sampleRate = rate; }
+    void resetState() {}
     void process (float*, float*, int) {}
     int latencyInSamples() const { return 0; }
 
