@@ -1,4 +1,5 @@
 #include "../plugin/dsp/ResonanceTamer.h"
+#include "PluginProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -743,6 +744,114 @@ TEST (ResonanceTamer, ProcessAllocatesNothing)
             allocations = scope.allocations();
         }
         EXPECT_EQ (allocations, 0u) << rate;
+    }
+}
+//==============================================================================
+// Through the whole processBlock, with Resonance selected.
+class ResonanceInEngine : public ::testing::Test
+{
+protected:
+    orvo::OrvoMasterProcessor processor;
+    static constexpr int blockSize = 512;
+
+    void setPlain (const char* id, float plain)
+    {
+        auto& p = *processor.apvts.getParameter (id);
+        p.setValueNotifyingHost (p.convertTo0to1 (plain));
+    }
+
+    void start (double rate)
+    {
+        processor.singleModule = 8;
+        processor.prepareToPlay (rate, blockSize);
+    }
+
+    // Processes the signal in host blocks, in place.
+    void play (Stereo& s, size_t from, size_t to)
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        for (size_t i = from; i < to; i += blockSize)
+        {
+            const int n = (int) std::min<size_t> (blockSize, to - i);
+            buffer.setSize (2, n, false, false, true);
+            buffer.copyFrom (0, 0, s.first.data() + i, n);
+            buffer.copyFrom (1, 0, s.second.data() + i, n);
+            processor.processBlock (buffer, midi);
+            std::copy_n (buffer.getReadPointer (0), n, s.first.data() + i);
+            std::copy_n (buffer.getReadPointer (1), n, s.second.data() + i);
+        }
+    }
+};
+
+TEST_F (ResonanceInEngine, ReportsItsLatencyAndNeutralOutputIsTheDelayedInput)
+{
+    for (double rate : { 44100.0, 96000.0, 192000.0 })
+    {
+        setPlain ("res_amount", 0.0f);
+        start (rate);
+        const int latency = rate <= 50000.0 ? 2048 : rate <= 100000.0 ? 4096 : 8192;
+        EXPECT_EQ (processor.getLatencySamples(), latency) << rate;
+
+        const size_t length = (size_t) (5 * latency);
+        Stereo in (length);
+        in.first = whiteNoise (length, 91, 0.5f);
+        in.second = whiteNoise (length, 92, 0.5f);
+        Stereo out = in;
+        play (out, 0, length);
+        double worst = 0.0;
+        for (size_t i = 0; i < length; ++i)
+        {
+            const size_t d = (size_t) latency;
+            worst = std::max ({ worst, (double) std::abs (out.first[i] - (i < d ? 0.0f : in.first[i - d])),
+                                (double) std::abs (out.second[i] - (i < d ? 0.0f : in.second[i - d])) });
+        }
+        EXPECT_LT (worst, 1.0e-5) << rate;
+    }
+}
+
+// Selected again after another module ran, or switched between Stereo and
+// Mid/Side, it starts from silence: none of the audio buffered before comes out.
+TEST_F (ResonanceInEngine, StartsFromSilenceWhenSelectedAgainOrItsChannelFormChanges)
+{
+    enum class Change { otherModule, toMid, toStereo };
+    for (Change change : { Change::otherModule, Change::toMid, Change::toStereo })
+    {
+        setPlain ("res_chan", change == Change::toStereo ? 2.0f : 0.0f);
+        start (48000.0);
+        const size_t n = 2048, length = 12 * n, switchAt = 6 * n;
+        Stereo in (length);
+        in.first = pinkNoise (length, 93, 0.4f);
+        in.second = pinkNoise (length, 94, 0.4f);
+        Stereo out = in;
+        play (out, 0, switchAt);
+
+        if (change == Change::otherModule)
+        {
+            processor.singleModule = 1;
+            Stereo elsewhere (4 * n);
+            elsewhere.first = pinkNoise (4 * n, 95, 0.4f);
+            elsewhere.second = elsewhere.first;
+            play (elsewhere, 0, elsewhere.size());
+            processor.singleModule = 8;
+        }
+        else
+        {
+            setPlain ("res_chan", change == Change::toMid ? 1.0f : 0.0f);
+        }
+        play (out, switchAt, length);
+
+        for (size_t i = switchAt; i < switchAt + n; ++i)
+        {
+            ASSERT_EQ (out.first[i], 0.0f) << (int) change << " at " << i - switchAt;
+            ASSERT_EQ (out.second[i], 0.0f) << (int) change << " at " << i - switchAt;
+        }
+        // Then, until the warm-up ends, the input since the switch, delayed (mid/side round trip aside).
+        for (size_t i = switchAt + n; i < switchAt + n + 511; ++i)
+        {
+            ASSERT_NEAR (out.first[i], in.first[i - n], 1.0e-6f) << (int) change << " at " << i - switchAt;
+            ASSERT_NEAR (out.second[i], in.second[i - n], 1.0e-6f) << (int) change << " at " << i - switchAt;
+        }
     }
 }
 } // namespace
