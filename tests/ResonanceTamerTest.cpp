@@ -20,7 +20,8 @@
 
 // ---------------------------------------------------------------------------
 // Allocation counting: the shared counter of the test executable when it is
-// there, otherwise a minimal one of this file's own.
+// there, otherwise a minimal one of this file's own. Its replacements are weak,
+// so a shared counter linked in alongside always takes precedence.
 #if ! defined(ORVO_SHARED_ALLOCATION_COUNTER)
 #include <cstdlib>
 #include <new>
@@ -40,6 +41,7 @@ void* tamerAllocate (std::size_t size)
 }
 } // namespace
 
+#define ORVO_WEAK __attribute__ ((weak))
 #if defined(__GLIBC__)
 // JUCE's heap blocks use malloc directly, so count the C allocator too.
 extern "C"
@@ -48,21 +50,21 @@ void* __libc_malloc (std::size_t);
 void* __libc_calloc (std::size_t, std::size_t);
 void* __libc_realloc (void*, std::size_t);
 
-void* malloc (std::size_t size) noexcept
+ORVO_WEAK void* malloc (std::size_t size) noexcept
 {
     if (tamerCounting)
         ++tamerAllocations;
     return __libc_malloc (size);
 }
 
-void* calloc (std::size_t n, std::size_t size) noexcept
+ORVO_WEAK void* calloc (std::size_t n, std::size_t size) noexcept
 {
     if (tamerCounting)
         ++tamerAllocations;
     return __libc_calloc (n, size);
 }
 
-void* realloc (void* p, std::size_t size) noexcept
+ORVO_WEAK void* realloc (void* p, std::size_t size) noexcept
 {
     if (tamerCounting)
         ++tamerAllocations;
@@ -71,12 +73,12 @@ void* realloc (void* p, std::size_t size) noexcept
 }
 #endif
 
-void* operator new (std::size_t size) { return tamerAllocate (size); }
-void* operator new[] (std::size_t size) { return tamerAllocate (size); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+ORVO_WEAK void* operator new (std::size_t size) { return tamerAllocate (size); }
+ORVO_WEAK void* operator new[] (std::size_t size) { return tamerAllocate (size); }
+ORVO_WEAK void operator delete (void* p) noexcept { std::free (p); }
+ORVO_WEAK void operator delete[] (void* p) noexcept { std::free (p); }
+ORVO_WEAK void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+ORVO_WEAK void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 
 namespace allocation
 {
@@ -745,6 +747,16 @@ TEST (ResonanceTamer, ProcessAllocatesNothing)
         }
         EXPECT_EQ (allocations, 0u) << rate;
     }
+
+    // The counter itself sees an allocation.
+    std::size_t seen = 0;
+    {
+        allocation::CountingScope scope;
+        int* volatile p = new int (1);
+        delete p;
+        seen = scope.allocations();
+    }
+    EXPECT_GE (seen, 1u) << "the allocation counter does not count (rebuild this test file)";
 }
 //==============================================================================
 // Through the whole processBlock, with Resonance selected.
