@@ -1,4 +1,5 @@
 #include "QuarnLink.h"
+#include "SafeXml.h"
 
 #include <string>
 
@@ -10,91 +11,6 @@ namespace
 constexpr juce::int64 maxLinkFileBytes = 1 << 20;
 // The link format nests two levels; other writers may add a little.
 constexpr int maxNesting = 64;
-
-// The framework's XML parser recurses once per nesting level and expands entities from a
-// document type declaration, so a corrupt file could exhaust the stack. The link format
-// uses neither, so a file that nests deeper than maxNesting, declares a document type or
-// ends inside markup is treated as foreign before it reaches the parser.
-bool looksSafeToParse (const std::string& s)
-{
-    const auto skipPast = [&s] (size_t& i, const char* terminator, size_t searchFrom)
-    {
-        const auto end = s.find (terminator, searchFrom);
-
-        if (end == std::string::npos)
-            return false;
-
-        i = end + std::char_traits<char>::length (terminator) - 1;
-        return true;
-    };
-
-    int depth = 0;
-
-    for (size_t i = 0; i < s.size(); ++i)
-    {
-        if (s[i] != '<')
-            continue;
-
-        if (s.compare (i, 4, "<!--") == 0)
-        {
-            if (! skipPast (i, "-->", i + 4))
-                return false;
-        }
-        else if (s.compare (i, 9, "<![CDATA[") == 0)
-        {
-            if (! skipPast (i, "]]>", i + 9))
-                return false;
-        }
-        else if (s.compare (i, 2, "<!") == 0)
-        {
-            return false;
-        }
-        else if (s.compare (i, 2, "<?") == 0)
-        {
-            if (! skipPast (i, "?>", i + 2))
-                return false;
-        }
-        else if (s.compare (i, 2, "</") == 0)
-        {
-            depth = std::max (0, depth - 1);
-        }
-        else
-        {
-            // A start tag ends at the first '>' outside a quoted attribute value.
-            char quote = 0;
-            size_t j = i + 1;
-
-            for (; j < s.size(); ++j)
-            {
-                const auto c = s[j];
-
-                if (quote != 0)
-                {
-                    if (c == quote)
-                        quote = 0;
-                }
-                else if (c == '"' || c == '\'')
-                {
-                    quote = c;
-                }
-                else if (c == '>')
-                {
-                    break;
-                }
-            }
-
-            if (j >= s.size())
-                return false;
-
-            if (s[j - 1] != '/' && ++depth > maxNesting)
-                return false;
-
-            i = j;
-        }
-    }
-
-    return true;
-}
 } // namespace
 
 QuarnLink::QuarnLink (const juce::String& name, const juce::String& id)
@@ -218,11 +134,13 @@ std::unique_ptr<juce::XmlElement> QuarnLink::readRoot (const juce::File& file) c
 {
     if (file.existsAsFile() && file.getSize() <= maxLinkFileBytes)
     {
-        const auto text = file.loadFileAsString();
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
 
-        if (looksSafeToParse (text.toStdString()))
+        if (isSafeXmlText (static_cast<const char*> (bytes.getData()), bytes.getSize(), maxNesting))
         {
             // Parsed from text, so no external entity is ever fetched.
+            const auto text = juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize());
             auto parsed = juce::XmlDocument (text).getDocumentElement();
 
             if (parsed != nullptr && parsed->getTagName().equalsIgnoreCase ("QuarnLink"))

@@ -48,6 +48,15 @@ namespace
         }
     }
 
+    // A NaN or infinity from upstream would poison every filter state it
+    // passes and never leave again; it enters the chain as silence instead.
+    void silenceNonFinite (float* samples, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            if (! std::isfinite (samples[i]))
+                samples[i] = 0.0f;
+    }
+
     // Running maximum of |x|; NaN samples leave it as it is.
     void raisePeak (float& peak, float x) noexcept
     {
@@ -177,7 +186,9 @@ void OrvoMasterProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 
     const int numChannels = buffer.getNumChannels();
     const int n = buffer.getNumSamples();
-    if (numChannels < 2 || n <= 0)
+    // Nothing to do for mono or empty buffers, nor before the first preparation
+    // has sized the buffers (a host fault, but not worth a crash).
+    if (numChannels < 2 || n <= 0 || dryRing.size == 0)
         return;
 
     updateDspParameters();
@@ -219,6 +230,9 @@ void OrvoMasterProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 void OrvoMasterProcessor::processPiece (float* left, float* right, int n, int module, int delay, bool offline,
                                         float inputGainDb, float* peaks)
 {
+    silenceNonFinite (left, n);
+    silenceNonFinite (right, n);
+
     const int ringMask = dryRing.size - 1;
     for (int i = 0; i < n; ++i)
     {

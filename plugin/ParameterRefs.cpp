@@ -11,11 +11,13 @@ namespace
     struct Finder
     {
         juce::AudioProcessorValueTreeState& apvts;
+        int& missing;
 
         ParameterRefs::Ref operator() (const juce::String& identifier) const
         {
             if (auto* value = apvts.getRawParameterValue (identifier))
                 return value;
+            ++missing;
             return &missingParameter;
         }
 
@@ -28,7 +30,7 @@ namespace
 
 ParameterRefs::ParameterRefs (juce::AudioProcessorValueTreeState& apvts)
 {
-    const Finder find { apvts };
+    const Finder find { apvts, missing };
 
     inputGain = find ("input_gain");
     outputGain = find ("output_gain");

@@ -20,6 +20,9 @@ struct ParameterRefs
 
     explicit ParameterRefs (juce::AudioProcessorValueTreeState& apvts);
 
+    // Identifiers the layout did not hold; their refs read a constant 0.
+    int missing = 0;
+
     Ref inputGain, outputGain;
 
     EqBand eq[8];

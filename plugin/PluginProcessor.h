@@ -94,6 +94,27 @@ public:
     // Fits the Match EQ's fifteen gains to the learned reference and track levels
     void updateMatchCurve();
 
+    //--------------------------------------------------------------------------
+    // Mastering assistant (assistant/Assistant.cpp, assistant/AutoSettings.cpp).
+    // Message thread only; the phases run on this processor's 50 ms timer.
+    void startReferenceCapture();
+    void startSourceAnalysis (int target);
+    void startTrackLearning();
+    void cancelAssistant();
+    // Ends listening: sets the modules toward the target, explains, hands over to fine-tuning.
+    void finishSourceAnalysis();
+    // Appends one explanation line about a tonal region to reportLines.
+    void explain (const juce::String& name, float deviation, float change, const juce::String& action);
+    // Writes a plain value inside its own host change gesture; an unknown identifier is skipped.
+    void setParameterFromAssistant (const juce::String& identifier, float plainValue);
+    // Steps of one assistant tick
+    void analyseNewestInput();
+    void tickCapture();
+    void tickListening();
+    void tickFineTuning();
+    void tickLearning();
+    //--------------------------------------------------------------------------
+
     // Streaming services for the preview
     struct StreamingService
     {

@@ -39,6 +39,39 @@ BiquadCoeffs kWeightingHighPass (double fs)
     return { 1.0, -2.0, 1.0, 2.0 * (K * K - 1.0) / d, (1.0 - K / Q + K * K) / d };
 }
 
+using Pair = double __attribute__ ((vector_size (16)));
+using FloatPair = float __attribute__ ((vector_size (8)));
+
+// The left and right Biquad of one K-weighting stage in the two lanes of one
+// SIMD register. Each lane does exactly what Biquad::process does, rounding
+// of the output to float included; this only halves the instructions.
+struct StereoStage
+{
+    Pair b0, b1, b2, a1, a2, s1, s2;
+
+    StereoStage (const Biquad& l, const Biquad& r)
+        : b0 { l.coeffs.b0, r.coeffs.b0 }, b1 { l.coeffs.b1, r.coeffs.b1 }, b2 { l.coeffs.b2, r.coeffs.b2 },
+          a1 { l.coeffs.a1, r.coeffs.a1 }, a2 { l.coeffs.a2, r.coeffs.a2 }, s1 { l.s1, r.s1 }, s2 { l.s2, r.s2 }
+    {
+    }
+
+    Pair process (Pair x) noexcept
+    {
+        const Pair y = b0 * x + s1;
+        s1 = b1 * x - a1 * y + s2;
+        s2 = b2 * x - a2 * y;
+        return __builtin_convertvector (__builtin_convertvector (y, FloatPair), Pair);
+    }
+
+    void storeInto (Biquad& l, Biquad& r) const noexcept
+    {
+        l.s1 = s1[0];
+        l.s2 = s2[0];
+        r.s1 = s1[1];
+        r.s2 = s2[1];
+    }
+};
+
 // A sample that is not finite would leave NaN in the filter states for good;
 // it is measured as silence instead.
 inline float finiteOrZero (float x) noexcept
@@ -94,10 +127,10 @@ void LoudnessMeter::process (const float* first, const float* second, int n)
 
     float peak = truePeak.load();
 
-    // Work on local copies of the filters so their states stay in registers;
-    // they are written back once at the end.
-    Biquad preLeft = preFilter[0], preRight = preFilter[1];
-    Biquad rlbLeft = rlbFilter[0], rlbRight = rlbFilter[1];
+    // The filters run as local stereo copies, which stay in registers; their
+    // states are written back once at the end.
+    StereoStage pre (preFilter[0], preFilter[1]);
+    StereoStage rlb (rlbFilter[0], rlbFilter[1]);
     double sum = blockSum;
     int fill = blockFill;
 
@@ -120,9 +153,9 @@ void LoudnessMeter::process (const float* first, const float* second, int n)
             const float loudest = std::max (peakLeft[j], peakRight[j]);
             peak = (loudest > peak || peak != peak) ? loudest : peak;
 
-            const double yL = rlbLeft.process (preLeft.process (left[j]));
-            const double yR = rlbRight.process (preRight.process (right[j]));
-            sum += yL * yL + yR * yR;
+            const Pair y = rlb.process (pre.process (Pair { left[j], right[j] }));
+            const Pair squares = y * y;
+            sum += squares[0] + squares[1];
 
             if (++fill == blockSize)
             {
@@ -136,10 +169,8 @@ void LoudnessMeter::process (const float* first, const float* second, int n)
 
     blockSum = sum;
     blockFill = fill;
-    preFilter[0] = preLeft;
-    preFilter[1] = preRight;
-    rlbFilter[0] = rlbLeft;
-    rlbFilter[1] = rlbRight;
+    pre.storeInto (preFilter[0], preFilter[1]);
+    rlb.storeInto (rlbFilter[0], rlbFilter[1]);
 
     truePeak.store (peak);
 }

@@ -107,16 +107,6 @@ void TruePeakDetector::interpolateRun (const float* samples, float* peaks, int c
     }
 }
 
-void TruePeakDetector::pushToDelayLine (float left, float right) noexcept
-{
-    const int i = delayIndex;
-    delayLine[0][i] = left;
-    delayLine[0][i + tapsPerPhase] = left;
-    delayLine[1][i] = right;
-    delayLine[1][i + tapsPerPhase] = right;
-    delayIndex = i + 1 == tapsPerPhase ? 0 : i + 1;
-}
-
 void TruePeakDetector::processBlock (const float* left, const float* right, float* peaksLeft, float* peaksRight, int n) noexcept
 {
     constexpr int history = tapsPerPhase - 1;

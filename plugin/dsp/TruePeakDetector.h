@@ -33,11 +33,7 @@ public:
     void process (float left, float right, float& peakLeft, float& peakRight) noexcept
     {
         const int i = delayIndex;
-        delayLine[0][i] = left;
-        delayLine[0][i + tapsPerPhase] = left;
-        delayLine[1][i] = right;
-        delayLine[1][i + tapsPerPhase] = right;
-        delayIndex = i + 1 == tapsPerPhase ? 0 : i + 1;
+        pushToDelayLine (left, right);
 
         const float* newestLeft = &delayLine[0][i + tapsPerPhase];
         const float* newestRight = &delayLine[1][i + tapsPerPhase];
@@ -113,7 +109,16 @@ private:
     __attribute__ ((always_inline)) void samplePeaks (const float* samples, Lanes* largest) const noexcept;
     template <int phases>
     void interpolateRun (const float* samples, float* peaks, int count) const noexcept;
-    void pushToDelayLine (float left, float right) noexcept;
+
+    void pushToDelayLine (float left, float right) noexcept
+    {
+        const int i = delayIndex;
+        delayLine[0][i] = left;
+        delayLine[0][i + tapsPerPhase] = left;
+        delayLine[1][i] = right;
+        delayLine[1][i + tapsPerPhase] = right;
+        delayIndex = i + 1 == tapsPerPhase ? 0 : i + 1;
+    }
 };
 
 } // namespace orvo
