@@ -501,7 +501,9 @@ TEST (ResonanceTamer, SteadyToneIsCutByTheExpectedAmountOnlyInsideTheRange)
 TEST (ResonanceTamer, CutsAreSmoothedAcrossBinsAndOverTime)
 {
     Settings s;
-    s.speedPercent = 0.0f; // release 400 ms, attack 40 ms
+    s.speedPercent = 0.0f;   // release 400 ms, attack 40 ms
+    s.focusPercent = 100.0f; // narrow neighbourhoods: the tone lifts the mean of every bin near it
+                             // far above the rounding floor, whatever the transform's rounding
     ResonanceTamer t;
     prepared (t, 48000.0, s);
     const int n = t.latencySamples, hop = t.hopSize, k0 = 64;

@@ -227,41 +227,56 @@ void ResonanceTamer::updateNeighbourhoods()
     }
 }
 
+// Both channels go through one complex transform, the first as the real and
+// the second as the imaginary part: z = x0 + i x1, so Z[k] = X0[k] + i X1[k]
+// with X0[k] = (Z[k] + conj Z[N-k]) / 2 and X1[k] = (Z[k] - conj Z[N-k]) / 2i.
+// (juce::dsp::FFT's real-only transforms heap-allocate on every call with the
+// FFTW engine; its complex transform does not, and it halves the work of the
+// fallback engine.) A per-bin gain on X0 alone, X1 alone or both maps back onto
+// the pair Z[k], Z[N-k], and the inverse returns y0 + i y1.
 void ResonanceTamer::analyseAndResynthesise()
 {
+    using Complex = juce::dsp::Complex<float>;
     const int n = latencySamples;
     const int half = n / 2;
     const int q = writeIndex;           // oldest sample in the ring
     const int headLength = n - q;       // ring[q .. n-1] comes first, then ring[0 .. q-1]
     const float* w = window.data();
+    float* time = spectrum[0].data();   // interleaved: first channel, second channel
+    float* z = spectrum[1].data();      // interleaved: re, im of Z
 
-    for (int c = 0; c < 2; ++c)
     {
-        const float* ring = inputRing[c].data();
-        float* s = spectrum[c].data();
+        const float* r0 = inputRing[0].data();
+        const float* r1 = inputRing[1].data();
         for (int j = 0; j < headLength; ++j)
-            s[j] = ring[q + j] * w[j];
+        {
+            time[2 * j] = r0[q + j] * w[j];
+            time[2 * j + 1] = r1[q + j] * w[j];
+        }
         for (int j = headLength; j < n; ++j)
-            s[j] = ring[j - headLength] * w[j];
-        // The real-only transform reads only the first N values of the 2N buffer.
-        fft->performRealOnlyForwardTransform (s, true);
+        {
+            time[2 * j] = r0[j - headLength] * w[j];
+            time[2 * j + 1] = r1[j - headLength] * w[j];
+        }
     }
+    fft->perform (reinterpret_cast<const Complex*> (time), reinterpret_cast<Complex*> (z), false);
 
     // Power of the processed channels per bin, then its level in dB and the running sums.
-    const float* x0 = spectrum[0].data();
-    const float* x1 = spectrum[1].data();
     float* level = levelDb.data();
-    const float* a = processFirst ? x0 : x1;
     const bool both = processFirst && processSecond;
-    if (! processFirst && ! processSecond)
-        std::fill (level, level + half + 1, 1.0e-12f);
-    else if (both)
-        for (int k = 0; k <= half; ++k)
-            level[k] = 1.0e-12f + (x0[2 * k] * x0[2 * k] + x0[2 * k + 1] * x0[2 * k + 1])
-                       + (x1[2 * k] * x1[2 * k] + x1[2 * k + 1] * x1[2 * k + 1]);
-    else
-        for (int k = 0; k <= half; ++k)
-            level[k] = 1.0e-12f + (a[2 * k] * a[2 * k] + a[2 * k + 1] * a[2 * k + 1]);
+    for (int k = 0; k <= half; ++k)
+    {
+        const int m = k == 0 ? 0 : n - k;
+        const float zr = z[2 * k], zi = z[2 * k + 1], wr = z[2 * m], wi = z[2 * m + 1];
+        float power = 1.0e-12f;
+        if (both)
+            power += 0.5f * ((zr * zr + zi * zi) + (wr * wr + wi * wi)); // |X0|^2 + |X1|^2
+        else if (processFirst)
+            power += 0.25f * ((zr + wr) * (zr + wr) + (zi - wi) * (zi - wi));
+        else if (processSecond)
+            power += 0.25f * ((zi + wi) * (zi + wi) + (zr - wr) * (zr - wr));
+        level[k] = power;
+    }
 
     double prefix = 0.0;
     levelPrefix[0] = 0.0;
@@ -291,7 +306,7 @@ void ResonanceTamer::analyseAndResynthesise()
 
     for (auto& slot : displayScratch)
         slot = 0.0f;
-    float* const bins[2] { spectrum[0].data(), spectrum[1].data() };
+    const bool anyProcessed = processFirst || processSecond;
     for (int k = 1; k < half; ++k)
     {
         const float target = 0.25f * rawCut[(size_t) k - 1] + 0.5f * rawCut[(size_t) k] + 0.25f * rawCut[(size_t) k + 1];
@@ -304,33 +319,47 @@ void ResonanceTamer::analyseAndResynthesise()
         if (slot >= 0 && smoothed > displayScratch[slot])
             displayScratch[slot] = smoothed;
 
-        if (smoothed >= minAppliedCutDb)
+        if (smoothed >= minAppliedCutDb && anyProcessed)
         {
-            const float gain = std::exp (smoothed * negNepersPerDb);
-            for (int c = 0; c < 2; ++c)
+            const float g = std::exp (smoothed * negNepersPerDb);
+            float* zk = z + 2 * k;
+            float* zm = z + 2 * (n - k);
+            if (both)
             {
-                if (c == 0 ? processFirst : processSecond)
-                {
-                    bins[c][2 * k] *= gain;
-                    bins[c][2 * k + 1] *= gain;
-                }
+                zk[0] *= g, zk[1] *= g;
+                zm[0] *= g, zm[1] *= g;
+            }
+            else
+            {
+                // Y[k] = a Z[k] + b conj Z[N-k] with a = (g0 + g1) / 2, b = (g0 - g1) / 2,
+                // where the unprocessed channel's gain is 1.
+                const float a = 0.5f * (g + 1.0f);
+                const float b = processFirst ? 0.5f * (g - 1.0f) : 0.5f * (1.0f - g);
+                const float kr = zk[0], ki = zk[1], mr = zm[0], mi = zm[1];
+                zk[0] = a * kr + b * mr;
+                zk[1] = a * ki - b * mi;
+                zm[0] = a * mr + b * kr;
+                zm[1] = a * mi - b * ki;
             }
         }
     }
     for (int i = 0; i < numDisplaySlots; ++i)
         displayCuts[i].store (displayScratch[i], std::memory_order_relaxed);
 
-    // The real inverse fills the upper half with the conjugates itself and scales by 1/N.
+    // The inverse includes the 1/N scaling; the real part is the first channel, the imaginary the second.
+    fft->perform (reinterpret_cast<const Complex*> (z), reinterpret_cast<Complex*> (time), true);
     const float* sw = synthesisWindow.data();
-    for (int c = 0; c < 2; ++c)
+    float* acc0 = outputAccum[0].data();
+    float* acc1 = outputAccum[1].data();
+    for (int j = 0; j < headLength; ++j)
     {
-        float* s = spectrum[c].data();
-        fft->performRealOnlyInverseTransform (s);
-        float* acc = outputAccum[c].data();
-        for (int j = 0; j < headLength; ++j)
-            acc[q + j] += sw[j] * s[j];
-        for (int j = headLength; j < n; ++j)
-            acc[j - headLength] += sw[j] * s[j];
+        acc0[q + j] += sw[j] * time[2 * j];
+        acc1[q + j] += sw[j] * time[2 * j + 1];
+    }
+    for (int j = headLength; j < n; ++j)
+    {
+        acc0[j - headLength] += sw[j] * time[2 * j];
+        acc1[j - headLength] += sw[j] * time[2 * j + 1];
     }
 }
 } // namespace orvo

@@ -7,7 +7,7 @@
 namespace orvo
 {
 // Spectral resonance tamer: a short-time Fourier transform (sine window used
-// twice, hop N/4) compares each bin's level with the mean level of its
+// twice, hop N/4, both channels in one complex transform) compares each bin's level with the mean level of its
 // neighbourhood and pulls down what stands out, within a frequency range.
 // The output is the input delayed by exactly N samples, processed.
 class ResonanceTamer
@@ -39,7 +39,7 @@ public:
     std::vector<float> window;
     std::vector<float> inputRing[2];
     std::vector<float> outputAccum[2];
-    std::vector<float> spectrum[2];
+    std::vector<float> spectrum[2];   // [0] both channels' frame packed as complex, [1] its transform
     std::vector<float> levelDb;
     std::vector<float> rawCut;
     std::vector<float> smoothCut;
