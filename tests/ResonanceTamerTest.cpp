@@ -7,8 +7,6 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <random>
 #include <vector>
@@ -485,10 +483,6 @@ TEST (ResonanceTamer, SteadyToneIsCutByTheExpectedAmountOnlyInsideTheRange)
         {
             EXPECT_NEAR (gainDb, 0.0, 0.01) << freq << " Hz outside the range";
         }
-        if (std::getenv ("ORVO_TEST_VERBOSE") != nullptr)
-            std::printf ("%g Hz range %g..%g: measured %.3f dB, expected %.3f..%.3f dB, margin %.2f dB\n", freq,
-                         (double) c.lowHz, (double) c.highHz, gainDb, lowDb, highDb,
-                         lowDb < -0.01 ? clampMargin (in, c, n, s) : 0.0);
     }
 }
 
