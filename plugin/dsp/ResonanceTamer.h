@@ -1,28 +1,81 @@
 #pragma once
-#include "Biquad.h"
-#include "Crossover3.h"
+#include <juce_dsp/juce_dsp.h>
 #include <atomic>
+#include <memory>
+#include <vector>
 
 namespace orvo
 {
-// Placeholder: passes audio through until its processing lands.
+// Spectral resonance tamer: a short-time Fourier transform (sine window used
+// twice, hop N/4, both channels in one complex transform) compares each bin's level with the mean level of its
+// neighbourhood and pulls down what stands out, within a frequency range.
+// The output is the input delayed by exactly N samples, processed.
 class ResonanceTamer
 {
 public:
-    float amount = 0.0f, sensitivityOffsetDb = 10.0f, focus = 1.5f;
-    float releaseCoeff = 0.0f, attackCoeff = 0.0f, lowHz = 20.0f, highHz = 20000.0f;
-    bool listenRemoved = false;
-    int hopSize = 512, latencySamples = 2048;
-    void prepare (double rate)
-    {
-        sampleRate = rate;
-        latencySamples = rate <= 50000.0 ? 2048 : rate <= 100000.0 ? 4096 : 8192;
-        hopSize = latencySamples / 4;
-    }
-    void resetState() {}
-    void process (float*, float*, int) {}
+    static constexpr int numDisplaySlots = 96;
+
+    ResonanceTamer() = default;
+    ResonanceTamer (const ResonanceTamer&) = delete;
+    ResonanceTamer& operator= (const ResonanceTamer&) = delete;
+
+    // Sizes the transform and every buffer for the rate and clears them.
+    void prepare (double rate);
+    // Clears the audio buffers and cut state (keeps the tables), so the next
+    // process starts from silence exactly as after preparation.
+    void resetState();
+    // In place; first/second are left/right or mid/side as the flags say.
+    void process (float* first, float* second, int numSamples);
+
+    // Cut in dB per display slot (20 Hz to 20 kHz, log spaced), rewritten every hop.
+    std::atomic<float> displayCuts[numDisplaySlots] {};
 
     double sampleRate = 44100.0;
+    int fftOrder = 11;
+    int latencySamples = 2048;
+    int hopSize = 512;
+
+    std::unique_ptr<juce::dsp::FFT> fft;
+    std::vector<float> window;
+    std::vector<float> inputRing[2];
+    std::vector<float> outputAccum[2];
+    std::vector<float> spectrum[2];   // [0] both channels' frame packed as complex, [1] its transform
+    std::vector<float> levelDb;
+    std::vector<float> rawCut;
+    std::vector<float> smoothCut;
+    std::vector<double> levelPrefix;
+
+    int writeIndex = 0;
+    int hopCounter = 0;
+    int warmupCount = 0;
+    float fade = 0.0f;
+    bool initialised = false;
+
+    // Filled by the parameter mapping before every block.
+    bool listenRemoved = false;
     bool processFirst = true, processSecond = true;
+    float amount = 0.0f;
+    float sensitivityOffsetDb = 10.0f;
+    float focus = 1.5f;
+    float releaseCoeff = 0.0f, attackCoeff = 0.0f;
+    float lowHz = 20.0f, highHz = 20000.0f;
+
+private:
+    void analyseAndResynthesise();
+    void updateRangeWeights();
+    void updateNeighbourhoods();
+    void clearAudioState();
+
+    // Per-bin tables built in preparation or when the parameters they depend on change.
+    std::vector<float> synthesisWindow;  // 0.5 x window: the overlap-add gain folded in
+    std::vector<float> rangeWeight;      // 0 outside the range's ramps
+    int cutBinStart = 1, cutBinEnd = 1;  // the bins with a weight above 0
+    std::vector<int> neighbourLo, neighbourHi;
+    std::vector<double> neighbourCount;
+    std::vector<int> displaySlot;        // -1 for bins outside 20 Hz .. 20 kHz
+    float displayScratch[numDisplaySlots] {};
+
+    float weightsLowHz = -1.0f, weightsHighHz = -1.0f, neighbourFocus = -1.0f;
+    bool lastMidSide = false;
 };
 } // namespace orvo
