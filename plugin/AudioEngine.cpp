@@ -161,6 +161,7 @@ void OrvoMasterProcessor::prepareToPlay (double rate, int samplesPerBlock)
     updateDspParameters();
     reportLatency();
     lastSelectedModule = singleModule.load();
+    rebuildReferencePlayback();
 }
 
 void OrvoMasterProcessor::releaseResources() {}

@@ -95,6 +95,20 @@ public:
     void updateMatchCurve();
 
     //--------------------------------------------------------------------------
+    // Reference track (assistant/ReferenceTrack.cpp). Message thread, except
+    // rebuildReferencePlayback, which the preparation also calls.
+    // Returns an empty text on success, otherwise the sentence to show.
+    juce::String loadReferenceFile (const juce::File& file);
+    // Resamples referenceAudio to the host rate and swaps it in for the audio thread.
+    void rebuildReferencePlayback();
+    void removeReference();
+    // A regular file (not a directory, pipe or device) named by an absolute path.
+    static bool isOpenableReferenceFile (const juce::File& file);
+    // A reference's analysis becomes the captured reference and the Match EQ's
+    // reference; returns the captured loudness (clamped to -20..-4 LUFS).
+    float adoptReferenceAnalysis (const bands::Analyzer& analyzer, float integratedLufs);
+
+    //--------------------------------------------------------------------------
     // Mastering assistant (assistant/Assistant.cpp, assistant/AutoSettings.cpp).
     // Message thread only; the phases run on this processor's 50 ms timer.
     void startReferenceCapture();

@@ -155,8 +155,8 @@ TEST (AudioEngine, OutputDoesNotDependOnHostBlockSize)
         EngineUnderTest engine;
         engine->singleModule = module;
         engine->listenMode = mode;
-        engine->referencePlayback = testSignal (3000, 99);
         engine.prepare (48000.0, preparedBlock);
+        engine->referencePlayback = testSignal (3000, 99); // after the preparation, which rebuilds the copy
         // Changed after preparation, so every gain ramps across the first boundaries.
         engine.set ("input_gain", 6.0f);
         engine.set ("output_gain", -4.0f);
@@ -473,11 +473,11 @@ TEST (AudioEngine, ProcessBlockAllocatesNothing)
             {
                 EngineUnderTest engine;
                 engine->singleModule = module;
-                engine->referencePlayback = testSignal (4000, 8);
                 engine->referenceFileLufs = -12.0f;
                 engine->levelMatch = true;
                 engine->streamingService = 1;
                 engine.prepare (rate, blockSize);
+                engine->referencePlayback = testSignal (4000, 8); // after the preparation, which rebuilds the copy
 
                 auto buffer = testSignal (blockSize, 9);
                 auto longer = testSignal (3 * blockSize + 7, 10);
@@ -518,11 +518,11 @@ TEST (AudioEngine, TakesNoBlockingLock)
 {
     EngineUnderTest engine;
     engine->singleModule = 7;
-    engine->referencePlayback = testSignal (4000, 8);
     engine->listenMode = 2;
     engine->levelMatch = true;
     engine->streamingService = 1;
     engine.prepare (48000.0, 512);
+    engine->referencePlayback = testSignal (4000, 8); // after the preparation, which rebuilds the copy
     engine->referenceSeek = 0.5f;
 
     auto buffer = testSignal (4096, 12);
@@ -554,12 +554,13 @@ TEST (AudioEngine, ReferenceSeekStartsPlaybackAtTheRequestedPlace)
     {
         EngineUnderTest engine;
         engine->listenMode = 2;
+        engine.prepare (48000.0, 512);
         // The reference holds its own sample index, so the output shows where playback started.
+        // Set after the preparation, which rebuilds the copy.
         engine->referencePlayback.setSize (2, length);
         for (int i = 0; i < length; ++i)
             for (int ch = 0; ch < 2; ++ch)
                 engine->referencePlayback.setSample (ch, i, (float) (i + 1));
-        engine.prepare (48000.0, 512);
         engine->referenceSeek = c.seek;
 
         juce::AudioBuffer<float> buffer (2, 512);
@@ -578,8 +579,8 @@ TEST (AudioEngine, ReferenceSeekStartsPlaybackAtTheRequestedPlace)
 TEST (AudioEngine, SeekRequestWaitsWhileTheMixDoesNotRun)
 {
     EngineUnderTest engine;
-    engine->referencePlayback = testSignal (4000, 8);
     engine.prepare (48000.0, 512);
+    engine->referencePlayback = testSignal (4000, 8); // after the preparation, which rebuilds the copy
     engine->referenceSeek = 0.5f;
     auto buffer = testSignal (2048, 1);
     engine.processInBlocks (buffer, 512); // plain master: the mix is skipped
@@ -684,8 +685,8 @@ TEST (AudioEngine, OfflineRenderPlaysThePlainMaster)
         offline->levelMatch = true;
         offline->masterMatchDb = -5.0f;
         offline->streamingService = 1;
-        offline->referencePlayback = testSignal (3000, 4);
         offline.prepare (48000.0, 512);
+        offline->referencePlayback = testSignal (3000, 4); // after the preparation, which rebuilds the copy
         auto output = input;
         offline.processInBlocks (output, 512);
         EXPECT_TRUE (identical (expected, output)) << "listen mode " << mode;

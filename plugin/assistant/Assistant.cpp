@@ -177,16 +177,30 @@ void OrvoMasterProcessor::tickCapture()
 
     stopTimer();
 
-    float levels[assistant::numBands];
-    float zones[assistant::numZones];
-    assistant::bandLevels (bandAnalyzer, levels);
-    assistant::zoneLevels (levels, zones);
-    const float mid = 0.25f * (zones[3] + zones[4] + zones[5] + zones[6]);
-
     // The meter was reset when the capture started, so it covers the capture;
     // no measurement yet (-100) ends up at the quiet end.
-    const float lufs = juce::jlimit (capturedLufsMin, capturedLufsMax,
-                                     assistant::readLoudness (inputMeter.integrated));
+    const float lufs = adoptReferenceAnalysis (bandAnalyzer, assistant::readLoudness (inputMeter.integrated));
+
+    {
+        const juce::ScopedLock lock (savedStateLock);
+        assistantTarget = (int) getTechnoProfiles().size(); // the captured reference
+    }
+    assistantProgress = 1.0f;
+    assistantState = done;
+    assistantStatus = "Reference captured (" + assistant::oneDecimal (lufs)
+                      + " LUFS). Now play YOUR track and press Listen to match it.";
+}
+
+// Shared by the capture and the reference file: band levels, octave zones
+// relative to the middle zones, the clamped loudness, then the Match EQ refit.
+float OrvoMasterProcessor::adoptReferenceAnalysis (const bands::Analyzer& analyzer, float integratedLufs)
+{
+    float levels[assistant::numBands];
+    float zones[assistant::numZones];
+    assistant::bandLevels (analyzer, levels);
+    assistant::zoneLevels (levels, zones);
+    const float mid = 0.25f * (zones[3] + zones[4] + zones[5] + zones[6]);
+    const float lufs = juce::jlimit (capturedLufsMin, capturedLufsMax, integratedLufs);
     {
         const juce::ScopedLock lock (savedStateLock);
         for (int z = 0; z < assistant::numZones; ++z)
@@ -197,15 +211,7 @@ void OrvoMasterProcessor::tickCapture()
         refBandLevelsValid = true;
     }
     updateMatchCurve();
-
-    {
-        const juce::ScopedLock lock (savedStateLock);
-        assistantTarget = (int) getTechnoProfiles().size(); // the captured reference
-    }
-    assistantProgress = 1.0f;
-    assistantState = done;
-    assistantStatus = "Reference captured (" + assistant::oneDecimal (lufs)
-                      + " LUFS). Now play YOUR track and press Listen to match it.";
+    return lufs;
 }
 
 void OrvoMasterProcessor::tickListening()
