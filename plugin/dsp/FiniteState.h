@@ -3,6 +3,7 @@
 #include "Crossover3.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace orvo
 {
