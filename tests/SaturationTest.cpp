@@ -2,6 +2,8 @@
 #include "../plugin/dsp/Clipper.h"
 #include "../plugin/dsp/DelayedDry.h"
 #include "../plugin/dsp/Exciter.h"
+#include "../plugin/dsp/FastAtan.h"
+#include "../plugin/dsp/FastTanh.h"
 #include "../plugin/dsp/Tape.h"
 
 #include <gtest/gtest.h>
@@ -472,7 +474,7 @@ TEST (ClipperCurve, KneeAndCeiling)
                 expected = soft < 0.0001f ? 1.0 : knee + soft * std::tanh ((a - knee) / soft);
             ASSERT_NEAR (y, expected, 1e-6) << "softness " << soft << " a " << a;
             ASSERT_LE (y, 1.0f);
-            ASSERT_GE (y, previous);
+            ASSERT_GE (y, previous - 1e-6f) << "rising, up to the rounding of tanh";
             previous = y;
         }
         if (soft > 0.0f)
@@ -678,6 +680,77 @@ TEST (ExciterPath, UnknownModeIsRetro)
     runPieces (retro, a);
     runPieces (unknown, b);
     EXPECT_TRUE (bitEqual (a.first, b.first));
+}
+
+// The Exciter works a block at a time; it must give what the per-sample
+// form does on the oversampled signal.
+TEST (ExciterPath, BlockProcessingMatchesPerSampleForm)
+{
+    for (int curveMode : { 0, 1, 2, 3 })
+    {
+        for (bool both : { true, false })
+        {
+            Exciter block, perSample;
+            for (auto* e : { &block, &perSample })
+            {
+                e->prepare (44100.0, 256);
+                e->crossover.setFrequencies (250.0f, 3000.0f);
+                setExciterBands (*e, 90.0f, curveMode);
+                e->amount[0] = 0.0f; // one band left alone
+                e->mix = 0.8f;
+                e->processSecond = both;
+            }
+
+            Stereo a = noise (1024, 29, 0.9f), b = a;
+            runPieces (block, a);
+            for (size_t start = 0; start < b.first.size(); start += pieceSize)
+            {
+                float* channels[] = { b.first.data() + start, b.second.data() + start };
+                juce::dsp::AudioBlock<float> piece (channels, 2, pieceSize);
+                auto up = perSample.oversampler.processSamplesUp (piece);
+                for (size_t i = 0; i < up.getNumSamples(); ++i)
+                    for (int c = 0; c < 2; ++c)
+                        up.getChannelPointer (static_cast<size_t> (c))[i] = perSample.processSample (c, up.getChannelPointer (static_cast<size_t> (c))[i]);
+                perSample.oversampler.processSamplesDown (piece);
+            }
+
+            float worst = 0.0f;
+            for (size_t i = 0; i < a.first.size(); ++i)
+                worst = std::max (worst, std::abs (a.first[i] - b.first[i]));
+            EXPECT_LE (worst, 1e-6f) << "mode " << curveMode;
+        }
+    }
+}
+
+// The branch-free tanh and atan the curves use, against the library in double.
+TEST (FastFunctions, AccuracyAndSpecialValues)
+{
+    double worstTanh = 0.0, worstAtan = 0.0;
+    for (float x = -12.0f; x <= 12.0f; x += 0.000731f)
+    {
+        worstTanh = std::max (worstTanh, std::abs (orvo::fastTanh (x) - std::tanh (static_cast<double> (x))));
+        ASSERT_LE (std::abs (orvo::fastTanh (x)), 1.0f);
+        ASSERT_EQ (orvo::fastTanh (-x), -orvo::fastTanh (x));
+    }
+    for (float x = -50.0f; x <= 50.0f; x += 0.00291f)
+    {
+        worstAtan = std::max (worstAtan, std::abs (orvo::fastAtan (x) - std::atan (static_cast<double> (x))));
+        ASSERT_EQ (orvo::fastAtan (-x), -orvo::fastAtan (x));
+    }
+    for (float tiny : { 1e-30f, 1e-10f, 1e-5f })
+    {
+        EXPECT_FLOAT_EQ (orvo::fastTanh (tiny), tiny);
+        EXPECT_FLOAT_EQ (orvo::fastAtan (tiny), tiny);
+    }
+    EXPECT_LT (worstTanh, 4e-7);
+    EXPECT_LT (worstAtan, 2.5e-7);
+
+    const float inf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ (orvo::fastTanh (inf), 1.0f);
+    EXPECT_EQ (orvo::fastTanh (-inf), -1.0f);
+    EXPECT_FLOAT_EQ (orvo::fastAtan (inf), 1.5707963f);
+    EXPECT_TRUE (std::isnan (orvo::fastTanh (std::numeric_limits<float>::quiet_NaN())));
+    EXPECT_TRUE (std::isnan (orvo::fastAtan (std::numeric_limits<float>::quiet_NaN())));
 }
 
 // The dry path: flags apply at once after preparation, and a switch fades

@@ -1,12 +1,32 @@
 #include "Clipper.h"
 
 #include "AtomicMax.h"
+#include "BranchFree.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace orvo
 {
+
+namespace
+{
+// Clips one oversampled channel in place and returns the largest a = |v| /
+// ceiling it saw, as bits (a >= 0, so the bits order like the values).
+uint32_t clipChannel (float* samples, int count, float drive, float ceiling, float soft) noexcept
+{
+    using namespace branchfree;
+    uint32_t peakBits = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const float v = samples[i] * drive;
+        const float a = std::abs (v) / ceiling;
+        samples[i] = withSignOf (ceiling * Clipper::shape (a, soft), v);
+        peakBits = std::max (peakBits, bitsOf (a));
+    }
+    return peakBits;
+}
+} // namespace
 
 void Clipper::prepare (double hostRate, int maxBlock)
 {
@@ -21,16 +41,6 @@ void Clipper::resetState() noexcept
     dryPath.reset();
 }
 
-float Clipper::shape (float a, float soft) noexcept
-{
-    const float k = 1.0f - soft;
-    if (a <= k)
-        return a;
-    if (soft < 0.0001f)
-        return 1.0f;
-    return k + soft * std::tanh ((a - k) / soft);
-}
-
 void Clipper::process (float* first, float* second, int numSamples) noexcept
 {
     if (dryPath.layoutSwitched (processFirst, processSecond))
@@ -40,34 +50,20 @@ void Clipper::process (float* first, float* second, int numSamples) noexcept
         dryPath.clearRings();
     }
 
-    const float drive = driveGain, ceiling = ceilingGain, soft = softness;
-    float peak = 0.0f;
-
-    auto clipChannel = [&] (float* samples, int count, bool counted) noexcept
-    {
-        float channelPeak = 0.0f;
-        for (int i = 0; i < count; ++i)
-        {
-            const float v = samples[i] * drive;
-            const float a = std::abs (v) / ceiling;
-            const float y = ceiling * shape (a, soft);
-            samples[i] = v < 0.0f ? -y : y;
-            channelPeak = std::max (channelPeak, a);
-        }
-        if (counted)
-            peak = std::max (peak, channelPeak);
-    };
-
+    uint32_t peakBits = 0;
     const bool finite = runOversampled (oversampler, dryPath, preparedBlock, first, second, numSamples,
                                         processFirst, processSecond,
                                         [&] (float* up0, float* up1, int count) noexcept
                                         {
-                                            clipChannel (up0, count, processFirst);
-                                            clipChannel (up1, count, processSecond);
+                                            const uint32_t p0 = clipChannel (up0, count, driveGain, ceilingGain, softness);
+                                            const uint32_t p1 = clipChannel (up1, count, driveGain, ceilingGain, softness);
+                                            // Only processed channels count.
+                                            peakBits = std::max ({ peakBits, processFirst ? p0 : 0u, processSecond ? p1 : 0u });
                                         });
     if (! finite)
         oversampler.reset();
 
+    const float peak = branchfree::fromBits (peakBits);
     if (peak > 1.0f)
         storeMax (clipDb, 20.0f * std::log10 (peak));
 }

@@ -4,6 +4,8 @@
 #include "DelayedDry.h"
 #include "OversampledFrame.h"
 
+#include <vector>
+
 namespace orvo
 {
 
@@ -31,15 +33,18 @@ public:
     // so the next piece starts as after preparation.
     void resetState() noexcept;
 
-    // One oversampled sample of one channel through crossover, curves and DC blocker.
+    // One oversampled sample of one channel through crossover, curves and DC
+    // blocker. process computes the same a block at a time.
     float processSample (int channel, float x) noexcept;
 
     static float curve (int curveMode, float h) noexcept;
 
 private:
+    void processOversampled (float* first, float* second, int count) noexcept;
     void clearHistory() noexcept;
 
     int preparedBlock = 0;
+    std::vector<float> bands; // per channel the low, mid and high band of one oversampled piece
 };
 
 } // namespace orvo

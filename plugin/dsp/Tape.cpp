@@ -1,6 +1,9 @@
 #include "Tape.h"
 
 #include "AtomicMax.h"
+#include "BiquadPair.h"
+#include "BranchFree.h"
+#include "FastTanh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +20,7 @@ void Tape::prepare (double hostRate, int maxBlock)
     dcCoeff = static_cast<float> (std::exp (-2.0 * 3.14159265358979323846 * 6.0 / sampleRate));
     speed = -1; // the next parameter mapping designs the filters
     drivePeak.store (0.0f);
+    shaped.assign (static_cast<size_t> (2 * 2 * preparedBlock), 0.0f);
 }
 
 void Tape::clearHistory() noexcept
@@ -39,6 +43,75 @@ void Tape::resetState() noexcept
     dryPath.reset();
 }
 
+// Per oversampled sample x of each channel: e = emphasis (x); d = e x drive / 4;
+// s = (tanh (bias + d) - tanh (bias)) / (1 - tanh (bias)^2) x 4 / drive;
+// r = rollOff (headBump (deEmphasis (s))); o = DC-blocked r; out = x + (o - x) x mix.
+// Run in three passes (filters, curve, filters) so the curve loop vectorises
+// and the filter loops carry both channels side by side.
+void Tape::processOversampled (float* first, float* second, int count) noexcept
+{
+    using namespace branchfree;
+    float* shapedFirst = shaped.data();
+    float* shapedSecond = shaped.data() + 2 * preparedBlock;
+    auto& c0 = channels[0];
+    auto& c1 = channels[1];
+
+    BiquadPair emphasis;
+    emphasis.load (c0.emphasis, c1.emphasis);
+    for (int i = 0; i < count; ++i)
+    {
+        const DoublePair e = emphasis.process (makePair (first[i], second[i]));
+        shapedFirst[i] = static_cast<float> (e[0]);
+        shapedSecond[i] = static_cast<float> (e[1]);
+    }
+    emphasis.store (c0.emphasis, c1.emphasis);
+
+    // tanh (bias) is constant over the piece: the offset the curve removes and
+    // the slope at rest it is normalised by.
+    const float drive = driveGain;
+    const float restLevel = fastTanh (bias);
+    const float restSlope = 1.0f - restLevel * restLevel;
+    uint32_t peakBits = 0; // of |d|, over both channels whatever the flags
+    for (float* s : { shapedFirst, shapedSecond })
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const float d = s[i] * drive * 0.25f;
+            s[i] = (fastTanh (bias + d) - restLevel) / restSlope * 4.0f / drive;
+            peakBits = std::max (peakBits, bitsOf (d) & ~signBit);
+        }
+    }
+    piecePeak = std::max (piecePeak, fromBits (peakBits));
+
+    BiquadPair deEmphasis, headBump, rollOff;
+    deEmphasis.load (c0.deEmphasis, c1.deEmphasis);
+    headBump.load (c0.headBump, c1.headBump);
+    rollOff.load (c0.rollOff, c1.rollOff);
+    const float wet = mix;
+    float dcIn0 = c0.dcIn, dcOut0 = c0.dcOut, dcIn1 = c1.dcIn, dcOut1 = c1.dcOut;
+    for (int i = 0; i < count; ++i)
+    {
+        const DoublePair r = rollOff.process (headBump.process (deEmphasis.process (makePair (shapedFirst[i], shapedSecond[i]))));
+        const float r0 = static_cast<float> (r[0]);
+        const float r1 = static_cast<float> (r[1]);
+        const float o0 = dcCoeff * dcOut0 + (r0 - dcIn0);
+        const float o1 = dcCoeff * dcOut1 + (r1 - dcIn1);
+        dcIn0 = r0;
+        dcOut0 = o0;
+        dcIn1 = r1;
+        dcOut1 = o1;
+        first[i] = first[i] + (o0 - first[i]) * wet;
+        second[i] = second[i] + (o1 - second[i]) * wet;
+    }
+    deEmphasis.store (c0.deEmphasis, c1.deEmphasis);
+    headBump.store (c0.headBump, c1.headBump);
+    rollOff.store (c0.rollOff, c1.rollOff);
+    c0.dcIn = dcIn0;
+    c0.dcOut = dcOut0;
+    c1.dcIn = dcIn1;
+    c1.dcOut = dcOut1;
+}
+
 void Tape::process (float* first, float* second, int numSamples) noexcept
 {
     if (dryPath.layoutSwitched (processFirst, processSecond))
@@ -48,45 +121,16 @@ void Tape::process (float* first, float* second, int numSamples) noexcept
         dryPath.clearRings();
     }
 
-    // tanh (bias) is constant over the piece: the offset to remove and the
-    // slope at rest that the curve is normalised by.
-    const float drive = driveGain;
-    const float restLevel = std::tanh (bias);
-    const float restSlope = 1.0f - restLevel * restLevel;
-    const float wet = mix;
-    float peak = 0.0f;
-
-    auto tapeChannel = [&] (Channel& ch, float* samples, int count) noexcept
-    {
-        float channelPeak = peak;
-        for (int i = 0; i < count; ++i)
-        {
-            const float x = samples[i];
-            const float e = ch.emphasis.process (x);
-            const float d = e * drive * 0.25f;
-            const float s = (std::tanh (bias + d) - restLevel) / restSlope * 4.0f / drive;
-            const float r = ch.rollOff.process (ch.headBump.process (ch.deEmphasis.process (s)));
-            const float o = dcCoeff * ch.dcOut + (r - ch.dcIn);
-            ch.dcIn = r;
-            ch.dcOut = o;
-            samples[i] = x + (o - x) * wet;
-            channelPeak = std::max (channelPeak, std::abs (d));
-        }
-        peak = channelPeak;
-    };
-
+    piecePeak = 0.0f;
     const bool finite = runOversampled (oversampler, dryPath, preparedBlock, first, second, numSamples,
                                         processFirst, processSecond,
-                                        [&] (float* up0, float* up1, int count) noexcept
-                                        {
-                                            tapeChannel (channels[0], up0, count);
-                                            tapeChannel (channels[1], up1, count);
-                                        });
+                                        [this] (float* up0, float* up1, int count) noexcept
+                                        { processOversampled (up0, up1, count); });
     if (! finite)
         clearHistory();
 
-    if (peak > 0.0f)
-        storeMax (drivePeak, peak);
+    if (piecePeak > 0.0f)
+        storeMax (drivePeak, piecePeak);
 }
 
 } // namespace orvo

@@ -5,6 +5,7 @@
 #include "OversampledFrame.h"
 
 #include <atomic>
+#include <vector>
 
 namespace orvo
 {
@@ -43,9 +44,12 @@ public:
     void resetState() noexcept;
 
 private:
+    void processOversampled (float* first, float* second, int count) noexcept;
     void clearHistory() noexcept;
 
     int preparedBlock = 0;
+    float piecePeak = 0.0f;
+    std::vector<float> shaped; // per channel, one oversampled piece between the filter passes
 };
 
 } // namespace orvo
