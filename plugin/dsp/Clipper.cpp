@@ -13,18 +13,31 @@ namespace
 {
 // Clips one oversampled channel in place and returns the largest a = |v| /
 // ceiling it saw, as bits (a >= 0, so the bits order like the values).
-uint32_t clipChannel (float* samples, int count, float drive, float ceiling, float soft) noexcept
+template <typename Shape>
+uint32_t clipChannel (float* samples, int count, float drive, float ceiling, Shape shape) noexcept
 {
     using namespace branchfree;
     uint32_t peakBits = 0;
+    const float inverseCeiling = 1.0f / ceiling;
     for (int i = 0; i < count; ++i)
     {
         const float v = samples[i] * drive;
-        const float a = std::abs (v) / ceiling;
-        samples[i] = withSignOf (ceiling * Clipper::shape (a, soft), v);
+        const float a = std::abs (v) * inverseCeiling;
+        samples[i] = withSignOf (ceiling * shape (a), v);
         peakBits = std::max (peakBits, bitsOf (a));
     }
     return peakBits;
+}
+
+uint32_t clipChannel (float* samples, int count, float drive, float ceiling, float soft) noexcept
+{
+    if (soft < 0.0001f)
+    {
+        const float knee = 1.0f - soft;
+        return clipChannel (samples, count, drive, ceiling, [knee] (float a) noexcept { return Clipper::hardShape (a, knee); });
+    }
+    const float inverseSoft = 1.0f / soft;
+    return clipChannel (samples, count, drive, ceiling, [soft, inverseSoft] (float a) noexcept { return Clipper::softShape (a, soft, inverseSoft); });
 }
 } // namespace
 

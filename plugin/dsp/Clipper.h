@@ -33,17 +33,27 @@ public:
     // The static curve for a level a = |driven sample| / ceiling (a >= 0), in
     // units of the ceiling: linear up to the knee at 1 - softness, then
     // knee + softness x tanh ((a - knee) / softness); below a softness of
-    // 0.0001 a hard clip at 1. Written without float branches so the
-    // processing loop over it vectorises; a NaN stays NaN.
+    // 0.0001 a hard clip at 1. Never above 1; a NaN stays NaN.
     static float shape (float a, float softness) noexcept
+    {
+        return softness < 0.0001f ? hardShape (a, 1.0f - softness) : softShape (a, softness, 1.0f / softness);
+    }
+
+    // The two halves of shape, without float branches so that loops over
+    // them vectorise; the soft one takes 1 / softness ready.
+    static float hardShape (float a, float knee) noexcept
+    {
+        using namespace branchfree;
+        return select (maskIf (aboveButNotNaN (a, knee)), 1.0f, a);
+    }
+
+    static float softShape (float a, float softness, float inverseSoftness) noexcept
     {
         using namespace branchfree;
         const float knee = 1.0f - softness;
-        if (softness < 0.0001f)
-            return select (maskIf (aboveButNotNaN (a, knee)), 1.0f, a);
-        const float bent = knee + softness * fastTanh ((a - knee) / softness);
-        const float bentBelowCeiling = select (maskIf (aboveButNotNaN (bent, 1.0f)), 1.0f, bent); // rounding could pass 1
-        return select (maskIf (atMost (a, knee)), a, bentBelowCeiling);
+        const float bent = knee + softness * fastTanh ((a - knee) * inverseSoftness);
+        const float held = select (maskIf (aboveButNotNaN (bent, 1.0f)), 1.0f, bent); // rounding could pass 1
+        return select (maskIf (atMost (a, knee)), a, held);
     }
 
 private:
