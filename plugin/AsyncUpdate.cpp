@@ -2,9 +2,10 @@
 
 namespace orvo
 {
-// Placeholder until the match fit and the reference reload land.
+// After a restore or a change of "match_smooth": refit the Match EQ and report the latency.
 void OrvoMasterProcessor::handleAsyncUpdate()
 {
-    setLatencySamples (moduleLatencySamples (singleModule.load()));
+    updateMatchCurve();
+    reportLatency();
 }
 } // namespace orvo

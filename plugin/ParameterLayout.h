@@ -3,5 +3,7 @@
 
 namespace orvo
 {
+// The 177 host parameters in index order, flat (no groups). Each call builds
+// a fresh set; the processor's parameter tree takes it over.
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 }

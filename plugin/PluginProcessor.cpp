@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "Identifiers.h"
 #include "ParameterLayout.h"
 #include "ui/PluginEditor.h"
 
@@ -6,29 +7,11 @@ namespace orvo
 {
 namespace
 {
-    constexpr std::array<int, 10> defaultModuleOrder { 0, 7, 8, 1, 9, 2, 11, 10, 3, 4 };
-
     juce::String newLinkInstanceId()
     {
         return juce::Uuid().toString().substring (0, 12);
     }
 } // namespace
-
-uint64_t packModuleOrder (const std::array<int, 10>& order)
-{
-    uint64_t packed = 0;
-    for (size_t slot = 0; slot < order.size(); ++slot)
-        packed |= (uint64_t) (order[slot] & 0xF) << (4 * slot);
-    return packed;
-}
-
-std::array<int, 10> unpackModuleOrder (uint64_t packed)
-{
-    std::array<int, 10> order {};
-    for (size_t slot = 0; slot < order.size(); ++slot)
-        order[slot] = (int) ((packed >> (4 * slot)) & 0xF);
-    return order;
-}
 
 OrvoMasterProcessor::OrvoMasterProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -39,15 +22,15 @@ OrvoMasterProcessor::OrvoMasterProcessor()
       link ("Norrik Mastering Module", newLinkInstanceId())
 {
     assistantStatus = "Play the loudest section of your track, then press Listen.";
-    moduleOrder.store (packModuleOrder (defaultModuleOrder));
+    moduleOrder.store (module::defaultOrderPacked);
     analysisLeft.assign (8192, 0.0f);
     analysisRight.assign (8192, 0.0f);
-    apvts.addParameterListener ("match_smooth", this);
+    apvts.addParameterListener (id::matchSmooth, this);
 }
 
 OrvoMasterProcessor::~OrvoMasterProcessor()
 {
-    apvts.removeParameterListener ("match_smooth", this);
+    apvts.removeParameterListener (id::matchSmooth, this);
     cancelPendingUpdate();
     stopTimer();
 }
@@ -86,12 +69,12 @@ void OrvoMasterProcessor::setModuleOrder (const std::array<int, 10>& order)
             if (order[earlier] == module)
                 return;
     }
-    moduleOrder.store (packModuleOrder (order));
+    moduleOrder.store (module::packOrder (order));
 }
 
 std::array<int, 10> OrvoMasterProcessor::getModuleOrder() const
 {
-    return unpackModuleOrder (moduleOrder.load());
+    return module::unpackOrder (moduleOrder.load());
 }
 
 void OrvoMasterProcessor::moveModule (int module, int direction)

@@ -10,6 +10,7 @@
 
 #include "../framework/QuarnHistory.h"
 #include "../framework/QuarnLink.h"
+#include "ParameterRefs.h"
 #include "dsp/BandAnalyzer.h"
 #include "dsp/Clipper.h"
 #include "dsp/Equalizer.h"
@@ -26,6 +27,7 @@
 #include "dsp/Tape.h"
 #include "dsp/Transients.h"
 #include "dsp/VintageComp.h"
+#include "assistant/Targets.h"
 
 namespace orvo
 {
@@ -76,6 +78,9 @@ public:
     void moveModule (int module, int direction);
     std::array<int, 10> getModuleOrder() const;
     int moduleLatencySamples (int module) const;
+    // Reports the selected module's latency to the host and to the audio
+    // thread, which delays the Original signal by it.
+    void reportLatency();
 
     // Parameter-to-DSP mapping, once per block and once in preparation
     void updateDspParameters();
@@ -86,14 +91,42 @@ public:
     void prepareImager (double rate);
     void processImager (float* left, float* right, int n);
 
+    // Fits the Match EQ's fifteen gains to the learned reference and track levels
+    void updateMatchCurve();
+
+    //--------------------------------------------------------------------------
+    // Mastering assistant (assistant/Assistant.cpp, assistant/AutoSettings.cpp).
+    // Message thread only; the phases run on this processor's 50 ms timer.
+    void startReferenceCapture();
+    void startSourceAnalysis (int target);
+    void startTrackLearning();
+    void cancelAssistant();
+    // Ends listening: sets the modules toward the target, explains, hands over to fine-tuning.
+    void finishSourceAnalysis();
+    // Appends one explanation line about a tonal region to reportLines.
+    void explain (const juce::String& name, float deviation, float change, const juce::String& action);
+    // Writes a plain value inside its own host change gesture; an unknown identifier is skipped.
+    void setParameterFromAssistant (const juce::String& identifier, float plainValue);
+    // Steps of one assistant tick
+    void analyseNewestInput();
+    void tickCapture();
+    void tickListening();
+    void tickFineTuning();
+    void tickLearning();
+    //--------------------------------------------------------------------------
+
     // Streaming services for the preview
     struct StreamingService
     {
-        juce::String name;
+        const char* name;
         float targetLufs;
         bool turnsQuietUp;
     };
     static const std::vector<StreamingService>& streamingServices();
+
+    // Assistant targets (assistant/Targets.cpp)
+    TechnoProfile currentTargetProfile() const;
+    juce::String getTargetName (int index) const;
 
     //==========================================================================
     juce::AudioProcessorValueTreeState apvts;
@@ -157,6 +190,13 @@ public:
     float masterMatchDb = 0.0f;
     float referenceMatchDb = 0.0f;
 
+    // Latency last reported to the host, for the audio thread.
+    std::atomic<int> reportedLatency { 0 };
+    // Module run in the previous block, to restart a delay-line module that is selected again.
+    int lastSelectedModule = -1;
+    // Raw parameter values read by the audio path.
+    ParameterRefs parameterRefs { apvts };
+
     // Reference track
     juce::CriticalSection referenceAudioLock;
     juce::SpinLock referencePlaybackLock;
@@ -187,11 +227,31 @@ public:
     float matchCurve[30] {};
     bool refBandLevelsValid = false, srcBandLevelsValid = false;
 
+    // Guards the members the saved state reads and writes besides the parameters
+    // (program, target, captured reference, band levels, reference path), since a
+    // host may save off the message thread while the window changes them.
+    // Message-thread code that writes those members holds it for the write.
+    juce::CriticalSection savedStateLock;
+
+    //==========================================================================
+    // Program change echoed by the host after a restore (Programs.cpp). The
+    // state restore calls this once it has replaced the parameter values; a
+    // following setCurrentProgram with the restored number then keeps them.
+    void noteStateRestored();
+
 private:
+    void processPiece (float* left, float* right, int n, int module, int delay, bool offline,
+                       float inputGainDb, float* peaks);
+    void runModule (int module, float* left, float* right, int n);
+    void applyStreamingPreview (float* left, float* right, int n, bool offline);
+    void applyListeningMix (float* left, float* right, int n, int delay, bool offline, float inputGainDb);
+    void resetModuleState (int module);
+
+    // See noteStateRestored()
+    bool restoreEchoAwaited = false;
+    int restoredProgram = 0;
+    std::vector<float> restoredValues;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvoMasterProcessor)
 };
-
-// The packed module order: slot i in bits 4i..4i+3.
-uint64_t packModuleOrder (const std::array<int, 10>& order);
-std::array<int, 10> unpackModuleOrder (uint64_t packed);
 } // namespace orvo

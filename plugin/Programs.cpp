@@ -1,11 +1,106 @@
+// The host's programs: the factory presets, chosen by number.
+
 #include "PluginProcessor.h"
+
+#include "assistant/Presets.h"
 
 namespace orvo
 {
-// Placeholder until the factory presets land.
-int OrvoMasterProcessor::getNumPrograms() { return 1; }
-int OrvoMasterProcessor::getCurrentProgram() { return currentProgram; }
-void OrvoMasterProcessor::setCurrentProgram (int) {}
-const juce::String OrvoMasterProcessor::getProgramName (int) { return {}; }
-void OrvoMasterProcessor::changeProgramName (int, const juce::String&) {}
+
+namespace
+{
+bool isProgramNumber (int index)
+{
+    // Negative numbers wrap to huge unsigned ones and fall out with the rest.
+    return static_cast<size_t> (static_cast<unsigned int> (index)) < getFactoryPresets().size();
+}
+
+bool parameterValuesEqual (const juce::AudioProcessor& processor, const std::vector<float>& values)
+{
+    const auto& parameters = processor.getParameters();
+
+    if (values.size() != static_cast<size_t> (parameters.size()))
+        return false;
+
+    for (int i = 0; i < parameters.size(); ++i)
+        if (parameters[i]->getValue() != values[static_cast<size_t> (i)])
+            return false;
+
+    return true;
+}
+
+void setWithoutGesture (juce::RangedAudioParameter& parameter, float normalised)
+{
+    parameter.setValue (normalised);
+    parameter.sendValueChangedMessageToListeners (normalised);
+}
+} // namespace
+
+int OrvoMasterProcessor::getNumPrograms()
+{
+    return static_cast<int> (getFactoryPresets().size());
+}
+
+int OrvoMasterProcessor::getCurrentProgram()
+{
+    return currentProgram;
+}
+
+const juce::String OrvoMasterProcessor::getProgramName (int index)
+{
+    if (! isProgramNumber (index))
+        return {};
+
+    return getFactoryPresets()[static_cast<size_t> (index)].name;
+}
+
+void OrvoMasterProcessor::changeProgramName (int, const juce::String&)
+{
+    // Factory preset names are fixed.
+}
+
+void OrvoMasterProcessor::setCurrentProgram (int index)
+{
+    if (restoreEchoAwaited)
+    {
+        // Hosts that re-select the saved program right after restoring a
+        // session would otherwise reset the restored settings to the preset.
+        restoreEchoAwaited = false;
+        const bool isEcho = index == restoredProgram && parameterValuesEqual (*this, restoredValues);
+        restoredValues = {};
+
+        if (isEcho)
+            return;
+    }
+
+    if (! isProgramNumber (index))
+        return;
+
+    {
+        const juce::ScopedLock lock (savedStateLock);
+        currentProgram = index;
+    }
+
+    // A program is a complete setting: everything it does not list returns to
+    // its default, except the two gains, which belong to the session.
+    for (auto* p : getParameters())
+        if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (p))
+            if (parameter->paramID != "input_gain" && parameter->paramID != "output_gain")
+                setWithoutGesture (*parameter, parameter->getDefaultValue());
+
+    for (const auto& [id, plainValue] : getFactoryPresets()[static_cast<size_t> (index)].values)
+        if (auto* parameter = apvts.getParameter (id))
+            setWithoutGesture (*parameter, parameter->convertTo0to1 (plainValue)); // limits and snaps
+}
+
+void OrvoMasterProcessor::noteStateRestored()
+{
+    restoreEchoAwaited = true;
+    restoredProgram = currentProgram;
+
+    restoredValues.clear();
+    for (auto* p : getParameters())
+        restoredValues.push_back (p->getValue());
+}
+
 } // namespace orvo

@@ -1,20 +1,43 @@
 #pragma once
 #include "Biquad.h"
-#include "Crossover3.h"
+#include <juce_core/juce_core.h>
 #include <atomic>
 
 namespace orvo
 {
-// Placeholder: passes audio through until its processing lands.
+// Fifteen fixed peaking sections whose gains the message thread fits and
+// stages; the audio thread picks them up with a single try of the lock.
 class MatchEq
 {
 public:
-    float amount = 0.0f;
-    float stagedGains[15] {};
-    void prepare (double rate) { sampleRate = rate; }
-    void process (float*, float*, int) {}
+    static constexpr int numBands = 15;
+
+    // Centre of correction band k, computed in single precision.
+    static double bandCentreHz (int k);
+    // The bank's peaking section (Q 1.6) for a gain in dB.
+    static BiquadCoeffs peakingSection (double sampleRate, double centreHz, double gainDb);
+
+    void prepare (double rate);
+    void process (float* first, float* second, int n);
+
+    // Message thread: hands fifteen fitted gains to the audio thread.
+    void stageGains (const float* gainsDb);
 
     double sampleRate = 44100.0;
-    bool processFirst = true, processSecond = true;
+    Biquad filters[2][numBands];
+    int activeBands[numBands] {};
+    int activeCount = 0;
+    float currentGains[numBands] {};
+    float stagedGains[numBands] {};
+    juce::SpinLock stagingLock;
+    std::atomic<int> stagingVersion { 0 };
+    int appliedVersion = -1;
+    float amount = 0.7f;
+    float appliedAmount = -1.0f;
+    bool processFirst = true;
+    bool processSecond = true;
+
+private:
+    void pickUpStagedGains();
 };
 } // namespace orvo

@@ -2,7 +2,9 @@
 #include "Biquad.h"
 #include "Crossover3.h"
 #include "TruePeakDetector.h"
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 
 namespace orvo
 {
@@ -17,7 +19,13 @@ public:
     std::atomic<float> gainReductionDb { 0.0f };
     TruePeakDetector detector;
     void applyMode (int m) { appliedMode = m; }
-    void prepare (double rate) { sampleRate = rate; }
+    void prepare (double rate)
+    {
+        sampleRate = rate;
+        window = std::max ((int) std::lround (0.006 * rate), 8);
+        latencySamples = window + 5;
+    }
+    void resetState() {}
     void process (float*, float*, int) {}
 
     double sampleRate = 44100.0;

@@ -13,7 +13,21 @@ struct ScopeBuffer
 
     float left[size] {};
     float right[size] {};
-    int writePos = 0;
+    // Atomic because the message thread reads it while the audio thread writes.
+    std::atomic<int> writePos { 0 };
     std::atomic<uint64_t> totalWritten { 0 };
+
+    void write (const float* first, const float* second, int n) noexcept
+    {
+        int pos = writePos.load (std::memory_order_relaxed);
+        for (int i = 0; i < n; ++i)
+        {
+            left[pos] = first[i];
+            right[pos] = second[i];
+            pos = (pos + 1) & mask;
+        }
+        writePos.store (pos, std::memory_order_release);
+        totalWritten.fetch_add ((uint64_t) n, std::memory_order_release);
+    }
 };
 } // namespace orvo

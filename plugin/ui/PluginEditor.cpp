@@ -11,7 +11,11 @@ OrvoMasterEditor::OrvoMasterEditor (OrvoMasterProcessor& p)
     startTimer (33);
 }
 
-OrvoMasterEditor::~OrvoMasterEditor() = default;
+OrvoMasterEditor::~OrvoMasterEditor()
+{
+    // A drag cut short by closing the window must not leave undo stuck.
+    processor.history.endAllGestures();
+}
 
 void OrvoMasterEditor::paint (juce::Graphics& g)
 {

@@ -1,0 +1,259 @@
+#include "LoudnessMeter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace orvo
+{
+
+namespace
+{
+constexpr double silenceFloor = 1e-12;
+
+double loudnessOf (double meanSquare)
+{
+    return 10.0 * std::log10 (meanSquare) - 0.691;
+}
+
+// The two K-weighting stages from their closed forms, valid at any rate.
+BiquadCoeffs kWeightingShelf (double fs)
+{
+    const double K = std::tan (5284.078578647628 / fs);
+    const double Q = 0.7071752369554196;
+    const double Vh = 1.5848647011308556;
+    const double Vb = 1.2587209302325617;
+    const double a0 = 1.0 + K / Q + K * K;
+    return { (Vh + Vb * K / Q + K * K) / a0,
+             2.0 * (K * K - Vh) / a0,
+             (Vh - Vb * K / Q + K * K) / a0,
+             2.0 * (K * K - 1.0) / a0,
+             (1.0 - K / Q + K * K) / a0 };
+}
+
+BiquadCoeffs kWeightingHighPass (double fs)
+{
+    const double K = std::tan (119.8061151453059 / fs);
+    const double Q = 0.5003270373238773;
+    const double d = 1.0 + K / Q + K * K;
+    return { 1.0, -2.0, 1.0, 2.0 * (K * K - 1.0) / d, (1.0 - K / Q + K * K) / d };
+}
+
+using Pair = double __attribute__ ((vector_size (16)));
+using FloatPair = float __attribute__ ((vector_size (8)));
+
+// The left and right Biquad of one K-weighting stage in the two lanes of one
+// SIMD register. Each lane does exactly what Biquad::process does, rounding
+// of the output to float included; this only halves the instructions.
+struct StereoStage
+{
+    Pair b0, b1, b2, a1, a2, s1, s2;
+
+    StereoStage (const Biquad& l, const Biquad& r)
+        : b0 { l.coeffs.b0, r.coeffs.b0 }, b1 { l.coeffs.b1, r.coeffs.b1 }, b2 { l.coeffs.b2, r.coeffs.b2 },
+          a1 { l.coeffs.a1, r.coeffs.a1 }, a2 { l.coeffs.a2, r.coeffs.a2 }, s1 { l.s1, r.s1 }, s2 { l.s2, r.s2 }
+    {
+    }
+
+    Pair process (Pair x) noexcept
+    {
+        const Pair y = b0 * x + s1;
+        s1 = b1 * x - a1 * y + s2;
+        s2 = b2 * x - a2 * y;
+        return __builtin_convertvector (__builtin_convertvector (y, FloatPair), Pair);
+    }
+
+    void storeInto (Biquad& l, Biquad& r) const noexcept
+    {
+        l.s1 = s1[0];
+        l.s2 = s2[0];
+        r.s1 = s1[1];
+        r.s2 = s2[1];
+    }
+};
+
+// A sample that is not finite would leave NaN in the filter states for good;
+// it is measured as silence instead.
+inline float finiteOrZero (float x) noexcept
+{
+    return std::isfinite (x) ? x : 0.0f;
+}
+} // namespace
+
+void LoudnessMeter::prepare (double newSampleRate)
+{
+    // A rate that cannot be right falls back to the default.
+    sampleRate = (std::isfinite (newSampleRate) && newSampleRate > 0.0) ? newSampleRate : 44100.0;
+
+    const auto shelf = kWeightingShelf (sampleRate);
+    const auto highPass = kWeightingHighPass (sampleRate);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        preFilter[ch].coeffs = shelf;
+        rlbFilter[ch].coeffs = highPass;
+        preFilter[ch].reset();
+        rlbFilter[ch].reset();
+    }
+
+    const double samplesPerBlock = std::round (0.1 * sampleRate);
+    blockSize = static_cast<int> (std::clamp (samplesPerBlock, 1.0, 1.0e9));
+
+    detector.clear();
+    clearMeasurement();
+}
+
+void LoudnessMeter::clearMeasurement() noexcept
+{
+    std::fill (std::begin (blockPower), std::end (blockPower), 0.0);
+    blockIndex = 0;
+    blockCount = 0;
+    blockFill = 0;
+    blockSum = 0.0;
+    std::fill (std::begin (histCount), std::end (histCount), std::int64_t { 0 });
+    std::fill (std::begin (histEnergy), std::end (histEnergy), 0.0);
+    momentary.store (noLoudness);
+    shortTerm.store (noLoudness);
+    integrated.store (noLoudness);
+    truePeak.store (0.0f);
+}
+
+void LoudnessMeter::process (const float* first, const float* second, int n)
+{
+    if (resetRequested.exchange (false))
+        clearMeasurement();
+
+    if (n <= 0 || first == nullptr || second == nullptr)
+        return;
+
+    float peak = truePeak.load();
+
+    // The filters run as local stereo copies, which stay in registers; their
+    // states are written back once at the end.
+    StereoStage pre (preFilter[0], preFilter[1]);
+    StereoStage rlb (rlbFilter[0], rlbFilter[1]);
+    double sum = blockSum;
+    int fill = blockFill;
+
+    constexpr int chunk = 64;
+    float left[chunk], right[chunk], peakLeft[chunk], peakRight[chunk];
+
+    for (int start = 0; start < n; start += chunk)
+    {
+        const int count = std::min (chunk, n - start);
+        for (int j = 0; j < count; ++j)
+        {
+            left[j] = finiteOrZero (first[start + j]);
+            right[j] = finiteOrZero (second[start + j]);
+        }
+
+        detector.processBlock (left, right, peakLeft, peakRight, count);
+
+        for (int j = 0; j < count; ++j)
+        {
+            const float loudest = std::max (peakLeft[j], peakRight[j]);
+            peak = (loudest > peak || peak != peak) ? loudest : peak;
+
+            const Pair y = rlb.process (pre.process (Pair { left[j], right[j] }));
+            const Pair squares = y * y;
+            sum += squares[0] + squares[1];
+
+            if (++fill == blockSize)
+            {
+                blockSum = sum;
+                completeBlock();
+                sum = 0.0;
+                fill = 0;
+            }
+        }
+    }
+
+    blockSum = sum;
+    blockFill = fill;
+    pre.storeInto (preFilter[0], preFilter[1]);
+    rlb.storeInto (rlbFilter[0], rlbFilter[1]);
+
+    truePeak.store (peak);
+}
+
+void LoudnessMeter::completeBlock() noexcept
+{
+    blockPower[blockIndex] = blockSum / blockSize;
+    blockIndex = (blockIndex + 1) % ringBlocks;
+    const int count = ++blockCount;
+    blockSum = 0.0;
+    blockFill = 0;
+
+    // Mean of the newest blocks, walking back from the one just written.
+    auto meanOfNewest = [this] (int blocks)
+    {
+        double sum = 0.0;
+        for (int j = 1; j <= blocks; ++j)
+            sum += blockPower[(blockIndex - j + ringBlocks) % ringBlocks];
+        return sum / blocks;
+    };
+
+    const double z = meanOfNewest (std::min (count, 4));
+    const double s = meanOfNewest (std::min (count, ringBlocks));
+    momentary.store (z > silenceFloor ? static_cast<float> (loudnessOf (z)) : noLoudness);
+    shortTerm.store (s > silenceFloor ? static_cast<float> (loudnessOf (s)) : noLoudness);
+
+    if (count < 4)
+        return;
+
+    if (z > silenceFloor)
+    {
+        const float windowLoudness = static_cast<float> (loudnessOf (z));
+        if (windowLoudness > -70.0f)
+        {
+            const int bin = std::clamp (static_cast<int> (std::floor ((windowLoudness + 70.0f) * 10.0f)), 0, histogramBins - 1);
+            ++histCount[bin];
+            histEnergy[bin] += z;
+        }
+    }
+
+    updateIntegrated();
+}
+
+void LoudnessMeter::updateIntegrated() noexcept
+{
+    std::int64_t total = 0;
+    double totalEnergy = 0.0;
+    for (int b = 0; b < histogramBins; ++b)
+    {
+        total += histCount[b];
+        totalEnergy += histEnergy[b];
+    }
+
+    if (total == 0)
+    {
+        integrated.store (noLoudness);
+        return;
+    }
+
+    // Relative gate 10 LU below the mean of the windows above the absolute
+    // gate, rounded up to the next bin edge.
+    const double meanEnergy = totalEnergy / static_cast<double> (total);
+    float gate = -400.0f;
+    if (meanEnergy > silenceFloor)
+        gate = (static_cast<float> (loudnessOf (meanEnergy)) - 10.0f + 70.0f) * 10.0f;
+    const int firstBin = std::clamp (static_cast<int> (std::ceil (gate)), 0, histogramBins);
+
+    if (firstBin == histogramBins)
+    {
+        integrated.store (noLoudness);
+        return;
+    }
+
+    std::int64_t gatedCount = 0;
+    double gatedEnergy = 0.0;
+    for (int b = firstBin; b < histogramBins; ++b)
+    {
+        gatedCount += histCount[b];
+        gatedEnergy += histEnergy[b];
+    }
+
+    const double gatedMean = gatedCount > 0 ? gatedEnergy / static_cast<double> (gatedCount) : 0.0;
+    integrated.store (gatedMean > silenceFloor ? static_cast<float> (loudnessOf (gatedMean)) : noLoudness);
+}
+
+} // namespace orvo

@@ -1,0 +1,91 @@
+#include "MatchEq.h"
+#include <cmath>
+
+namespace orvo
+{
+double MatchEq::bandCentreHz (int k)
+{
+    const float exponent = (float) (2 * k - 16) / 3.0f;
+    return (double) (1000.0f * std::exp2 (exponent));
+}
+
+BiquadCoeffs MatchEq::peakingSection (double rate, double centreHz, double gainDb)
+{
+    const double a = std::pow (10.0, gainDb / 40.0);
+    const double w0 = 2.0 * juce::MathConstants<double>::pi * std::min (centreHz, 0.49 * rate) / rate;
+    const double alpha = std::sin (w0) / 3.2;
+    const double a0 = 1.0 + alpha / a;
+    BiquadCoeffs c;
+    c.b0 = (1.0 + alpha * a) / a0;
+    c.b1 = -2.0 * std::cos (w0) / a0;
+    c.b2 = (1.0 - alpha * a) / a0;
+    c.a1 = c.b1;
+    c.a2 = (1.0 - alpha / a) / a0;
+    return c;
+}
+
+void MatchEq::prepare (double rate)
+{
+    sampleRate = rate;
+    for (auto& row : filters)
+        for (auto& section : row)
+            section.reset();
+    appliedVersion = -1;
+    appliedAmount = -1.0f;
+}
+
+void MatchEq::stageGains (const float* gainsDb)
+{
+    const juce::SpinLock::ScopedLockType lock (stagingLock);
+    std::copy (gainsDb, gainsDb + numBands, stagedGains);
+    stagingVersion.fetch_add (1);
+}
+
+void MatchEq::pickUpStagedGains()
+{
+    // NaN on either side compares unequal, so it forces a pick-up.
+    if (stagingVersion.load() == appliedVersion && amount == appliedAmount)
+        return;
+    if (! stagingLock.tryEnter())
+        return;
+
+    std::copy (stagedGains, stagedGains + numBands, currentGains);
+    appliedVersion = stagingVersion.load();
+    appliedAmount = amount;
+    activeCount = 0;
+
+    for (int k = 0; k < numBands; ++k)
+    {
+        const float g = currentGains[k] * amount;
+        const double centre = bandCentreHz (k);
+        if (! (std::abs (g) >= 0.02f) || centre >= 0.45 * sampleRate)
+            continue;
+
+        const auto coeffs = peakingSection (sampleRate, centre, g);
+        filters[0][k].coeffs = coeffs;
+        filters[1][k].coeffs = coeffs;
+        activeBands[activeCount++] = k;
+    }
+    stagingLock.exit();
+}
+
+void MatchEq::process (float* first, float* second, int n)
+{
+    pickUpStagedGains();
+    if (n < 1)
+        return;
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        if (channel == 0 ? ! processFirst : ! processSecond)
+            continue;
+        float* samples = channel == 0 ? first : second;
+        for (int a = 0; a < activeCount; ++a)
+        {
+            auto& section = filters[channel][activeBands[a]];
+            for (int i = 0; i < n; ++i)
+                samples[i] = section.process (samples[i]);
+        }
+    }
+}
+} // namespace orvo

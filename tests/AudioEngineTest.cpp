@@ -1,0 +1,815 @@
+#include "AllocationCounter.h"
+#include "EngineFixture.h"
+#include "ListeningGains.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <future>
+#include <limits>
+#include <thread>
+
+#if defined(__SSE__) || defined(_M_X64)
+ #include <xmmintrin.h>
+#endif
+
+using orvo::LinearRamp;
+
+namespace
+{
+constexpr double rates[] { 44100.0, 48000.0, 96000.0, 192000.0 };
+
+void processSilence (EngineUnderTest& engine, double rate, double seconds, int blockSize = 512)
+{
+    juce::AudioBuffer<float> silence (2, (int) (rate * seconds));
+    silence.clear();
+    engine.processInBlocks (silence, blockSize);
+}
+
+// The latency the maximizer's look-ahead gives: a window of 6 ms (at least
+// 8 samples) plus 5.
+int maximizerLatency (double rate)
+{
+    return std::max ((int) std::lround (0.006 * rate), 8) + 5;
+}
+
+int resonanceLatency (double rate)
+{
+    return rate <= 50000.0 ? 2048 : rate <= 100000.0 ? 4096 : 8192;
+}
+
+// The flush-to-zero and denormals-are-zero bits of the floating-point control.
+unsigned floatingPointMode()
+{
+#if defined(__SSE__) || defined(_M_X64)
+    return _mm_getcsr() & 0x8040u;
+#elif defined(__aarch64__)
+    uint64_t fpcr = 0;
+    asm volatile ("mrs %0, fpcr" : "=r"(fpcr));
+    return (unsigned) (fpcr & (1u << 24));
+#else
+    return 0;
+#endif
+}
+
+const char* const powerSwitches[] { "eq_on", "dyn_on", "exc_on", "img_on", "max_on", "le_on",
+                                    "clip_on", "match_on", "res_on", "tr_on", "tape_on", "vc_on" };
+} // namespace
+
+//==============================================================================
+TEST (LinearRamp, RampLengthIsTheFlooredProductOfTimeAndRate)
+{
+    struct Case { double rate, seconds; int steps; };
+    const Case cases[] { { 48000.0, 0.05, 2400 }, { 44100.0, 0.05, 2205 }, { 44100.0, 0.12, 5292 },
+                         { 192000.0, 0.3, 57600 }, { 44100.0, 0.0001, 4 }, { 1000.0, 0.0005, 0 } };
+    for (const auto& c : cases)
+    {
+        LinearRamp ramp;
+        ramp.reset (c.rate, c.seconds);
+        EXPECT_EQ (ramp.rampSteps, c.steps) << c.rate << " Hz, " << c.seconds << " s";
+    }
+}
+
+TEST (LinearRamp, MovesLinearlyAndLandsExactlyOnTheTarget)
+{
+    LinearRamp ramp;
+    ramp.reset (1000.0, 0.1); // 100 steps
+    ramp.setCurrentAndTarget (0.25f);
+    const float target = 1.0f / 3.0f;
+    ramp.setTarget (target);
+
+    for (int i = 1; i < 100; ++i)
+    {
+        const float value = ramp.next();
+        EXPECT_NEAR (value, 0.25 + (target - 0.25) * i / 100.0, 1.0e-6) << "step " << i;
+        EXPECT_TRUE (ramp.isRamping());
+    }
+    EXPECT_EQ (ramp.next(), target); // bit-exact on the last step
+    EXPECT_FALSE (ramp.isRamping());
+    EXPECT_EQ (ramp.next(), target);
+}
+
+TEST (LinearRamp, NewTargetMidRampStartsFromTheCurrentValue)
+{
+    LinearRamp ramp;
+    ramp.reset (1000.0, 0.1);
+    ramp.setCurrentAndTarget (0.0f);
+    ramp.setTarget (1.0f);
+    for (int i = 0; i < 50; ++i)
+        ramp.next();
+    ramp.setTarget (0.0f);
+    EXPECT_NEAR (ramp.next(), 0.5 - 0.5 / 100.0, 1.0e-6);
+    for (int i = 1; i < 99; ++i)
+        ramp.next();
+    EXPECT_EQ (ramp.next(), 0.0f);
+    EXPECT_FALSE (ramp.isRamping());
+}
+
+TEST (LinearRamp, TargetsEqualUpToRoundingStartNoRamp)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case { float from, to; bool ramps; };
+    const Case cases[] {
+        { 1.0f, 1.0f, false },
+        { 1.0f, std::nextafter (1.0f, 2.0f), false }, // one step of 2^-23 relative
+        { 4.0f, 4.0f + 4.0f * 1.0e-7f, false },
+        { 1.0f, 1.001f, true },
+        { 0.0f, 1.0e-39f, false }, // below the smallest normal float
+        { 0.0f, 1.0e-30f, true },
+        { inf, inf, false },
+        { 1.0f, inf, true },
+        { nan, nan, true }, // NaN never equals itself
+    };
+    for (const auto& c : cases)
+    {
+        LinearRamp ramp;
+        ramp.reset (1000.0, 0.1);
+        ramp.setCurrentAndTarget (c.from);
+        ramp.setTarget (c.to);
+        EXPECT_EQ (ramp.isRamping(), c.ramps) << c.from << " -> " << c.to;
+    }
+}
+
+TEST (LinearRamp, WithoutARampLengthTheTargetIsTakenAtOnce)
+{
+    LinearRamp ramp; // constructed: no ramp length
+    ramp.setTarget (0.7f);
+    EXPECT_FALSE (ramp.isRamping());
+    EXPECT_EQ (ramp.current, 0.7f);
+    EXPECT_EQ (ramp.next(), 0.7f);
+}
+
+//==============================================================================
+// Host block size must not change the sound: ramps, the dry ring and module
+// states run on across piece and block boundaries.
+TEST (AudioEngine, OutputDoesNotDependOnHostBlockSize)
+{
+    constexpr int total = 8000;
+    const auto input = testSignal (total, 7);
+    const int blockSizes[] { 1, 31, 32, 33, 512, 4096, 0 }; // 0: a new size every block
+
+    auto run = [&] (int module, int mode, int preparedBlock, const std::function<int()>& nextSize)
+    {
+        EngineUnderTest engine;
+        engine->singleModule = module;
+        engine->listenMode = mode;
+        engine->referencePlayback = testSignal (3000, 99);
+        engine.prepare (48000.0, preparedBlock);
+        // Changed after preparation, so every gain ramps across the first boundaries.
+        engine.set ("input_gain", 6.0f);
+        engine.set ("output_gain", -4.0f);
+        engine.set ("max_threshold", -3.0f);
+
+        auto buffer = input;
+        engine.processInBlocks (buffer, nextSize);
+        return buffer;
+    };
+
+    for (int module : modulesAndOutside)
+        for (int mode : { 0, 1, 2 })
+        {
+            const auto whole = run (module, mode, total, [] { return total; });
+            for (int blockSize : blockSizes)
+            {
+                juce::Random sizes (blockSize + 17 * module);
+                const auto pieces = blockSize > 0
+                                        ? run (module, mode, blockSize, [blockSize] { return blockSize; })
+                                        : run (module, mode, 512, [&sizes] { return 1 + sizes.nextInt (3000); });
+                EXPECT_EQ (firstDifference (whole, pieces), -1)
+                    << "module " << module << ", listen mode " << mode << ", blocks of " << blockSize;
+            }
+        }
+}
+
+//==============================================================================
+TEST (AudioEngine, ReportedLatencyFollowsTheRuleAtEveryRate)
+{
+    for (double rate : rates)
+        for (int module : modulesAndOutside)
+        {
+            EngineUnderTest engine;
+            engine->singleModule = module;
+            engine.prepare (rate, 512);
+
+            const int reported = engine->getLatencySamples();
+            EXPECT_EQ (reported, engine->moduleLatencySamples (module));
+            EXPECT_EQ (engine->reportedLatency.load(), reported);
+
+            switch (module)
+            {
+                case 6: EXPECT_EQ (reported, maximizerLatency (rate)) << rate; break;
+                case 8: EXPECT_EQ (reported, resonanceLatency (rate)) << rate; break;
+                case 3: case 5: case 10: EXPECT_GE (reported, 0); break; // the oversamplers' own latency
+                default: EXPECT_EQ (reported, 0) << "module " << module; break;
+            }
+        }
+
+    // The figures the window shows.
+    EXPECT_EQ (maximizerLatency (44100.0), 270);
+    EXPECT_EQ (maximizerLatency (48000.0), 293);
+    EXPECT_EQ (maximizerLatency (96000.0), 581);
+}
+
+// Original mode is the raw input delayed by the reported latency, bit for
+// bit, untouched by the input and output gains.
+TEST (AudioEngine, OriginalImpulseArrivesExactlyAtTheReportedLatency)
+{
+    for (double rate : rates)
+        for (int module : modulesAndOutside)
+        {
+            EngineUnderTest engine;
+            engine->singleModule = module;
+            engine->listenMode = 1;
+            engine.set ("input_gain", 7.0f);
+            engine.set ("output_gain", -5.0f);
+            engine.prepare (rate, 512);
+            processSilence (engine, rate, 0.2); // lets the 120 ms listening fade finish
+
+            const int latency = engine->getLatencySamples();
+            juce::AudioBuffer<float> buffer (2, latency + 1500);
+            buffer.clear();
+            buffer.setSample (0, 300, 0.5f);
+            buffer.setSample (1, 301, -0.25f);
+            engine.processInBlocks (buffer, 512);
+
+            int wrong = 0;
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            {
+                wrong += buffer.getSample (0, i) != (i == 300 + latency ? 0.5f : 0.0f);
+                wrong += buffer.getSample (1, i) != (i == 301 + latency ? -0.25f : 0.0f);
+            }
+            EXPECT_EQ (wrong, 0) << "module " << module << " at " << rate << " Hz, latency " << latency;
+        }
+}
+
+// The window selects a module and reports its latency; Original follows at once.
+TEST (AudioEngine, ReportedLatencyAfterModuleSelectionDelaysOriginal)
+{
+    EngineUnderTest engine;
+    engine->listenMode = 1;
+    engine.prepare (48000.0, 256);
+    processSilence (engine, 48000.0, 0.2);
+
+    for (int module : { 6, 8, 0 })
+    {
+        engine->singleModule = module;
+        engine->reportLatency();
+        const int latency = engine->getLatencySamples();
+        EXPECT_EQ (latency, engine->moduleLatencySamples (module));
+
+        juce::AudioBuffer<float> buffer (2, 10000);
+        buffer.clear();
+        buffer.setSample (0, 9000 - latency, 1.0f);
+        buffer.setSample (1, 9000 - latency, 1.0f);
+        engine.processInBlocks (buffer, 256);
+        EXPECT_EQ (buffer.getSample (0, 9000), 1.0f) << "module " << module;
+        EXPECT_EQ (buffer.getSample (1, 9000), 1.0f) << "module " << module;
+    }
+}
+
+// A host block far longer than the ring a short block would need.
+TEST (AudioEngine, OriginalStaysExactForHugeBlocks)
+{
+    for (int module : { 8, 6 })
+    {
+        EngineUnderTest engine;
+        engine->singleModule = module;
+        engine->listenMode = 1;
+        constexpr int hugeBlock = 1 << 18;
+        engine.prepare (44100.0, hugeBlock);
+        processSilence (engine, 44100.0, 0.2);
+
+        const int latency = engine->getLatencySamples();
+        juce::AudioBuffer<float> buffer (2, hugeBlock);
+        buffer.clear();
+        const int impulses[] { 10, 100000, hugeBlock - latency - 1 };
+        for (int at : impulses)
+            buffer.setSample (0, at, 0.75f);
+        engine.process (buffer);
+
+        for (int at : impulses)
+            EXPECT_EQ (buffer.getSample (0, at + latency), 0.75f) << "module " << module << ", impulse at " << at;
+        EXPECT_EQ (buffer.getMagnitude (0, 0, latency), 0.0f);
+    }
+}
+
+//==============================================================================
+// Dither, the module power switches and the module order are stored but
+// never heard.
+TEST (AudioEngine, ParametersWithoutEffectLeaveTheOutputBitIdentical)
+{
+    const auto input = testSignal (2048, 3);
+    for (int module : modulesAndOutside)
+    {
+        EngineUnderTest plain, changed;
+        for (auto* engine : { &plain, &changed })
+        {
+            (*engine)->singleModule = module;
+            engine->prepare (48000.0, 512);
+        }
+
+        auto a = input, b = input;
+        auto flipAll = [&changed]
+        {
+            for (auto* identifier : powerSwitches)
+                changed.set (identifier, changed->apvts.getRawParameterValue (identifier)->load() > 0.5f ? 0.0f : 1.0f);
+            changed.set ("dither_on", changed->apvts.getRawParameterValue ("dither_on")->load() > 0.5f ? 0.0f : 1.0f);
+            changed.set ("dither_bits", 2.0f);
+            changed.set ("dither_shape", 1.0f);
+            changed->moveModule (7, 1);
+        };
+
+        int block = 0;
+        auto nextSize = [&] { if (block++ > 0) flipAll(); return 512; };
+        flipAll();
+        changed.processInBlocks (b, nextSize);
+        plain.processInBlocks (a, 512);
+        EXPECT_TRUE (identical (a, b)) << "module " << module;
+    }
+}
+
+// Module index 12 is outside the table: only the gains act on the signal.
+TEST (AudioEngine, ModuleOutsideTheTableAppliesTheGainsOnly)
+{
+    EngineUnderTest engine;
+    engine->singleModule = 12;
+    const float inDb = engine.set ("input_gain", 6.0f);
+    const float outDb = engine.set ("output_gain", -2.5f);
+    engine.set ("max_threshold", -6.0f); // the maximizer's pre-gain only acts on the maximizer
+    engine.prepare (48000.0, 512);
+
+    const auto input = testSignal (4096, 5);
+    auto output = input;
+    engine.processInBlocks (output, 512);
+
+    const double gain = std::pow (10.0, (inDb + outDb) / 20.0);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            ASSERT_NEAR (output.getSample (ch, i), input.getSample (ch, i) * gain, 1.0e-6) << ch << ", " << i;
+}
+
+//==============================================================================
+TEST (AudioEngine, BuffersOtherThanStereo)
+{
+    EngineUnderTest engine;
+    engine.prepare (48000.0, 512);
+
+    auto mono = testSignal (512, 2, 1);
+    const auto monoBefore = mono;
+    engine.process (mono);
+    EXPECT_TRUE (identical (mono, monoBefore, 1)) << "a mono buffer comes back as it came";
+
+    juce::AudioBuffer<float> empty (2, 0);
+    engine.process (empty);
+
+    EngineUnderTest stereoEngine, quadEngine;
+    stereoEngine.prepare (48000.0, 512);
+    quadEngine.prepare (48000.0, 512);
+    auto stereo = testSignal (512, 4);
+    auto quad = testSignal (512, 4, 4);
+    stereoEngine.process (stereo);
+    quadEngine.process (quad);
+    EXPECT_TRUE (identical (stereo, quad));
+    EXPECT_EQ (quad.getMagnitude (2, 0, 512), 0.0f);
+    EXPECT_EQ (quad.getMagnitude (3, 0, 512), 0.0f);
+}
+
+TEST (AudioEngine, BlockBeforeAnyPreparationPassesUntouched)
+{
+    EngineUnderTest engine;
+    auto buffer = testSignal (256, 3);
+    const auto before = buffer;
+    engine.process (buffer);
+    EXPECT_TRUE (identical (buffer, before));
+}
+
+TEST (AudioEngine, RecoversFromNonFiniteAndExtremeInput)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Kind { const char* name; std::function<float (int)> sample; };
+    const Kind kinds[] {
+        { "NaN", [=] (int i) { return i % 3 == 0 ? nan : 0.1f; } },
+        { "infinity", [=] (int i) { return i % 2 == 0 ? inf : -inf; } },
+        { "denormal", [] (int i) { return (i % 2 == 0 ? 1.0f : -1.0f) * 1.0e-40f; } },
+        { "silence", [] (int) { return 0.0f; } },
+        { "full-scale square", [] (int i) { return (i / 24) % 2 == 0 ? 1.0f : -1.0f; } },
+    };
+
+    for (int module : modulesAndOutside)
+        for (const auto& kind : kinds)
+        {
+            EngineUnderTest engine;
+            engine->singleModule = module;
+            engine.prepare (48000.0, 512);
+            const int latency = engine->getLatencySamples();
+
+            juce::AudioBuffer<float> bad (2, 512);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 512; ++i)
+                    bad.setSample (ch, i, kind.sample (i));
+            engine.process (bad);
+
+            auto good = testSignal (latency + 2048, 11);
+            engine.processInBlocks (good, 512);
+
+            // Non-finite samples enter as silence, so nothing non-finite ever leaves.
+            auto allFinite = [] (const juce::AudioBuffer<float>& b)
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < b.getNumSamples(); ++i)
+                        if (! std::isfinite (b.getSample (ch, i)))
+                            return false;
+                return true;
+            };
+            EXPECT_TRUE (allFinite (bad)) << "module " << module << ", " << kind.name;
+            EXPECT_TRUE (allFinite (good)) << "module " << module << " after " << kind.name;
+        }
+}
+
+TEST (AudioEngine, FlushesDenormalsAndRestoresTheFloatingPointMode)
+{
+    EngineUnderTest engine;
+    engine->singleModule = 12;
+    engine.prepare (48000.0, 512);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    for (int i = 0; i < 512; ++i)
+    {
+        buffer.setSample (0, i, 1.0e-40f);
+        buffer.setSample (1, i, -3.0e-39f);
+    }
+    const auto modeBefore = floatingPointMode();
+    engine.process (buffer);
+    EXPECT_EQ (floatingPointMode(), modeBefore);
+
+    int subnormals = 0;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 512; ++i)
+            subnormals += std::fpclassify (buffer.getSample (ch, i)) == FP_SUBNORMAL;
+    EXPECT_EQ (subnormals, 0);
+}
+
+//==============================================================================
+TEST (AllocationCounter, SeesNewAndMalloc)
+{
+    allocation::CountingScope scope;
+    auto* numbers = new std::vector<int> (100);
+    delete numbers;
+    juce::HeapBlock<float> block (1000);
+    EXPECT_GE (scope.allocations(), 3u);
+}
+
+// Everything the audio thread needs is sized in preparation: no module, rate,
+// block size, listening mode, module switch or parameter change allocates.
+TEST (AudioEngine, ProcessBlockAllocatesNothing)
+{
+    const int blockSizes[] { 1, 32, 512, 4096 };
+    for (double rate : rates)
+        for (int blockSize : blockSizes)
+            for (int module : modulesAndOutside)
+            {
+                EngineUnderTest engine;
+                engine->singleModule = module;
+                engine->referencePlayback = testSignal (4000, 8);
+                engine->referenceFileLufs = -12.0f;
+                engine->levelMatch = true;
+                engine->streamingService = 1;
+                engine.prepare (rate, blockSize);
+
+                auto buffer = testSignal (blockSize, 9);
+                auto longer = testSignal (3 * blockSize + 7, 10);
+                std::size_t allocations = 0;
+                auto processCounted = [&] (juce::AudioBuffer<float>& b)
+                {
+                    allocation::CountingScope scope;
+                    engine.process (b);
+                    allocations += scope.allocations();
+                };
+
+                for (int step = 0; step < 6; ++step)
+                {
+                    engine->listenMode = step % 3;
+                    engine->referenceSeek = step == 4 ? 0.5f : -1.0f;
+                    processCounted (buffer);
+                    // Changes that make the mapping redesign filters in the next block.
+                    engine.set ("eq3_gain", (float) step);
+                    engine.set ("le_freq", 80.0f + 10.0f * (float) step);
+                    engine.set ("tape_speed", (float) (step % 3));
+                    engine.set ("max_quality", (float) (step % 3));
+                    engine.set ("max_mode", (float) step);
+                }
+                processCounted (longer); // longer than the prepared block
+
+                engine->singleModule = (module + 5) % 13; // another module, then back
+                processCounted (buffer);
+                engine->singleModule = module;
+                processCounted (buffer);
+
+                EXPECT_EQ (allocations, 0u) << "module " << module << " at " << rate << " Hz, blocks of " << blockSize;
+            }
+}
+
+// While the message thread holds every lock the processor owns, a block still
+// completes; the reference simply stays out and its seek request stays pending.
+TEST (AudioEngine, TakesNoBlockingLock)
+{
+    EngineUnderTest engine;
+    engine->singleModule = 7;
+    engine->referencePlayback = testSignal (4000, 8);
+    engine->listenMode = 2;
+    engine->levelMatch = true;
+    engine->streamingService = 1;
+    engine.prepare (48000.0, 512);
+    engine->referenceSeek = 0.5f;
+
+    auto buffer = testSignal (4096, 12);
+    std::future<void> done; // outlives the locks, so a blocked task can finish once they are released
+    {
+        const juce::SpinLock::ScopedLockType playback (engine->referencePlaybackLock);
+        const juce::ScopedLock audio (engine->referenceAudioLock);
+        const juce::SpinLock::ScopedLockType staging (engine->matchEq.stagingLock);
+        const juce::ScopedLock saved (engine->savedStateLock);
+
+        done = std::async (std::launch::async, [&] { engine.processInBlocks (buffer, 512); });
+        const bool finished = done.wait_for (std::chrono::seconds (10)) == std::future_status::ready;
+        EXPECT_TRUE (finished) << "processBlock waited on a lock";
+        if (! finished)
+            return;
+    }
+    EXPECT_EQ (engine->referencePlayPos, 0);
+    EXPECT_EQ (engine->referenceSeek.load(), 0.5f);
+}
+
+//==============================================================================
+TEST (AudioEngine, ReferenceSeekStartsPlaybackAtTheRequestedPlace)
+{
+    constexpr int length = 10000;
+    struct Case { float seek; int startsAt; };
+    const Case cases[] { { 0.5f, 5000 }, { 1.0f, 9999 }, { 0.0f, 0 }, { 0.25f, 2500 } };
+
+    for (const auto& c : cases)
+    {
+        EngineUnderTest engine;
+        engine->listenMode = 2;
+        // The reference holds its own sample index, so the output shows where playback started.
+        engine->referencePlayback.setSize (2, length);
+        for (int i = 0; i < length; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                engine->referencePlayback.setSample (ch, i, (float) (i + 1));
+        engine.prepare (48000.0, 512);
+        engine->referenceSeek = c.seek;
+
+        juce::AudioBuffer<float> buffer (2, 512);
+        buffer.clear();
+        engine.process (buffer);
+
+        const float gain = engine->referenceRamp.current; // after the block's last sample
+        const int last = (c.startsAt + 511) % length;
+        EXPECT_NEAR (buffer.getSample (0, 511), gain * (float) (last + 1), 1.0e-3f * (float) (last + 1)) << c.seek;
+        EXPECT_EQ (engine->referencePlayPos, (c.startsAt + 512) % length) << c.seek;
+        EXPECT_FLOAT_EQ (engine->referencePosition.load(), (float) ((c.startsAt + 512) % length) / (float) length);
+        EXPECT_EQ (engine->referenceSeek.load(), -1.0f);
+    }
+}
+
+TEST (AudioEngine, SeekRequestWaitsWhileTheMixDoesNotRun)
+{
+    EngineUnderTest engine;
+    engine->referencePlayback = testSignal (4000, 8);
+    engine.prepare (48000.0, 512);
+    engine->referenceSeek = 0.5f;
+    auto buffer = testSignal (2048, 1);
+    engine.processInBlocks (buffer, 512); // plain master: the mix is skipped
+    EXPECT_EQ (engine->referenceSeek.load(), 0.5f);
+    EXPECT_EQ (engine->referencePlayPos, 0);
+}
+
+//==============================================================================
+TEST (ListeningGains, LevelMatchTable)
+{
+    struct Case
+    {
+        const char* what;
+        float inputShortTerm, inputGainDb, outputShortTerm, referenceLufs;
+        float masterBefore, referenceBefore, masterAfter, referenceAfter;
+    };
+    const Case cases[] {
+        { "input -14 after +3 dB, output -9", -14.0f, 3.0f, -9.0f, -100.0f, 1.0f, 2.0f, -8.0f, 2.0f },
+        { "output at -60 keeps the master gain", -14.0f, 3.0f, -60.0f, -100.0f, 1.5f, 2.0f, 1.5f, 2.0f },
+        { "output below -60 keeps it", -14.0f, 3.0f, -75.0f, -100.0f, 1.5f, 2.0f, 1.5f, 2.0f },
+        { "-50 dB is limited to -36", -15.0f, 0.0f, 35.0f, -100.0f, 0.0f, 0.0f, -36.0f, 0.0f },
+        { "+10 dB is limited to +6", -20.0f, 0.0f, -30.0f, -100.0f, 0.0f, 0.0f, 6.0f, 0.0f },
+        { "reference at -12", -14.0f, 3.0f, -9.0f, -12.0f, 0.0f, 0.0f, -8.0f, -5.0f },
+        { "no reference loaded keeps its gain", -14.0f, 3.0f, -9.0f, -100.0f, 0.0f, -4.0f, -8.0f, -4.0f },
+        { "reference at -70 keeps its gain", -14.0f, 3.0f, -9.0f, -70.0f, 0.0f, -4.0f, -8.0f, -4.0f },
+        { "quiet input keeps both", -58.0f, 3.0f, -9.0f, -12.0f, 1.0f, 2.0f, 1.0f, 2.0f },
+        { "NaN input keeps both", std::nanf (""), 0.0f, -9.0f, -12.0f, 1.0f, 2.0f, 1.0f, 2.0f },
+    };
+    for (const auto& c : cases)
+    {
+        float master = c.masterBefore, reference = c.referenceBefore;
+        orvo::listening::updateMatchGains (master, reference, c.inputShortTerm, c.inputGainDb, c.outputShortTerm,
+                                           c.referenceLufs);
+        EXPECT_FLOAT_EQ (master, c.masterAfter) << c.what;
+        EXPECT_FLOAT_EQ (reference, c.referenceAfter) << c.what;
+    }
+}
+
+TEST (ListeningGains, StreamingPreviewTable)
+{
+    const auto dbtp = [] (float db) { return std::pow (10.0f, db / 20.0f); };
+    struct Case
+    {
+        const char* what;
+        float target;
+        bool turnsQuietUp;
+        float integrated, shortTerm, truePeak, gainDb;
+    };
+    const Case cases[] {
+        { "louder master, quiet-raising service", -14.0f, true, -8.0f, -8.0f, dbtp (-0.1f), -6.0f },
+        { "louder master, other service", -14.0f, false, -8.0f, -8.0f, dbtp (-0.1f), -6.0f },
+        { "quiet master raised to the -1 dBTP headroom", -14.0f, true, -20.0f, -20.0f, dbtp (-3.0f), 2.0f },
+        { "quiet master raised fully", -14.0f, true, -20.0f, -20.0f, dbtp (-9.0f), 6.0f },
+        { "no headroom", -14.0f, true, -20.0f, -20.0f, dbtp (-0.5f), 0.0f },
+        { "no true peak measured", -14.0f, true, -20.0f, -20.0f, 0.0f, 6.0f },
+        { "service that does not raise", -14.0f, false, -20.0f, -20.0f, dbtp (-9.0f), 0.0f },
+        { "short-term until integrated exists", -14.0f, false, -100.0f, -10.0f, dbtp (-1.0f), -4.0f },
+        { "nothing measured", -14.0f, true, -100.0f, -70.0f, 0.0f, 0.0f },
+        { "at the target", -16.0f, true, -16.0f, -12.0f, dbtp (-1.0f), 0.0f },
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR (orvo::listening::streamingGainDb (c.target, c.turnsQuietUp, c.integrated, c.shortTerm, c.truePeak),
+                     c.gainDb, 1.0e-4f)
+            << c.what;
+}
+
+TEST (AudioEngine, StreamingServiceOutsideTheTableChangesNothing)
+{
+    const auto input = testSignal (4096, 6);
+    EngineUnderTest off;
+    off.prepare (48000.0, 512);
+    auto expected = input;
+    off.processInBlocks (expected, 512);
+
+    for (int service : { -1, (int) orvo::OrvoMasterProcessor::streamingServices().size() + 1, 1000 })
+    {
+        EngineUnderTest engine;
+        engine->streamingService = service;
+        engine.prepare (48000.0, 512);
+        auto output = input;
+        engine.processInBlocks (output, 512);
+        EXPECT_TRUE (identical (expected, output)) << "service " << service;
+        EXPECT_EQ (engine->streamingGainDb.load(), 0.0f);
+    }
+}
+
+// Offline rendering always plays the processed master at unity, whatever the
+// window asks for.
+TEST (AudioEngine, OfflineRenderPlaysThePlainMaster)
+{
+    const auto input = testSignal (8192, 13);
+    EngineUnderTest live;
+    live.prepare (48000.0, 512);
+    auto expected = input;
+    live.processInBlocks (expected, 512);
+
+    for (int mode : { 1, 2 })
+    {
+        EngineUnderTest offline;
+        offline->setNonRealtime (true);
+        offline->listenMode = mode;
+        offline->levelMatch = true;
+        offline->masterMatchDb = -5.0f;
+        offline->streamingService = 1;
+        offline->referencePlayback = testSignal (3000, 4);
+        offline.prepare (48000.0, 512);
+        auto output = input;
+        offline.processInBlocks (output, 512);
+        EXPECT_TRUE (identical (expected, output)) << "listen mode " << mode;
+        EXPECT_EQ (offline->listenGainDb.load(), 0.0f);
+    }
+}
+
+TEST (AudioEngine, PeakHoldsAndCapturesDescribeTheMaster)
+{
+    EngineUnderTest engine;
+    engine->singleModule = 12;
+    engine->listenMode = 1; // what the user hears does not matter
+    const float inDb = engine.set ("input_gain", 6.0f);
+    const float outDb = engine.set ("output_gain", -12.0f);
+    engine.prepare (48000.0, 512);
+
+    juce::AudioBuffer<float> buffer (2, 1000);
+    buffer.clear();
+    buffer.setSample (0, 100, 0.5f);
+    buffer.setSample (1, 200, -0.25f);
+    buffer.setSample (0, 300, std::nanf (""));
+    engine.processInBlocks (buffer, 512);
+
+    const float in = std::pow (10.0f, inDb / 20.0f), out = std::pow (10.0f, (inDb + outDb) / 20.0f);
+    EXPECT_NEAR (engine->peakHolds[0].load(), 0.5f * in, 1.0e-5f);
+    EXPECT_NEAR (engine->peakHolds[1].load(), 0.25f * in, 1.0e-5f);
+    EXPECT_NEAR (engine->peakHolds[2].load(), 0.5f * out, 1.0e-5f);
+    EXPECT_NEAR (engine->peakHolds[3].load(), 0.25f * out, 1.0e-5f);
+
+    EXPECT_EQ (engine->outputScope.totalWritten.load(), 1000u);
+    EXPECT_EQ (engine->outputScope.writePos.load(), 1000);
+    EXPECT_NEAR (engine->outputScope.left[100], 0.5f * out, 1.0e-5f);
+    EXPECT_NEAR (engine->inputScope.right[200], -0.25f * in, 1.0e-5f);
+
+    // The window takes a peak with an exchange; a quieter block does not bring the old one back.
+    engine->peakHolds[0].exchange (0.0f);
+    juce::AudioBuffer<float> quiet (2, 64);
+    quiet.clear();
+    quiet.setSample (0, 3, 0.01f);
+    engine.process (quiet);
+    EXPECT_NEAR (engine->peakHolds[0].load(), 0.01f * in, 1.0e-6f);
+}
+
+//==============================================================================
+// Level match and streaming preview through the real meters. A 997 Hz sine of
+// amplitude A in both channels measures 20 log10 A LUFS.
+namespace
+{
+juce::AudioBuffer<float> sine997 (double rate, double seconds, float amplitude)
+{
+    juce::AudioBuffer<float> buffer (2, (int) (rate * seconds));
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        const auto x = amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 997.0 * i / rate);
+        buffer.setSample (0, i, x);
+        buffer.setSample (1, i, x);
+    }
+    return buffer;
+}
+
+float lastBlockPeak (const juce::AudioBuffer<float>& buffer)
+{
+    return buffer.getMagnitude (0, buffer.getNumSamples() - 4800, 4800);
+}
+} // namespace
+
+TEST (AudioEngine, LevelMatchBringsTheMasterBackToTheInputLoudness)
+{
+    EngineUnderTest engine;
+    engine->singleModule = 12;
+    engine->levelMatch = true;
+    engine->referenceFileLufs = -14.0f;
+    const float inDb = engine.set ("input_gain", 6.0f);
+    const float outDb = engine.set ("output_gain", -4.0f);
+    engine.prepare (48000.0, 512);
+
+    auto audio = sine997 (48000.0, 4.0, 0.1f); // -20 LUFS
+    engine.processInBlocks (audio, 512);
+
+    // Input -20 LUFS before its gain, master at -20 + 6 - 4 = -18: played 2 dB lower.
+    EXPECT_NEAR (engine->masterMatchDb, -20.0f - (-20.0f + inDb + outDb), 0.1f);
+    EXPECT_NEAR (engine->listenGainDb.load(), engine->masterMatchDb, 1.0e-6f);
+    EXPECT_NEAR (lastBlockPeak (audio), 0.1f, 0.002f);
+    // The reference at -14 LUFS would play 6 dB lower.
+    EXPECT_NEAR (engine->referenceMatchDb, -6.0f, 0.1f);
+}
+
+TEST (AudioEngine, StreamingPreviewFollowsTheMeasuredMaster)
+{
+    const auto& services = orvo::OrvoMasterProcessor::streamingServices();
+    auto serviceNamed = [&] (const char* name)
+    {
+        for (size_t i = 0; i < services.size(); ++i)
+            if (juce::String (services[i].name) == name)
+                return (int) i + 1;
+        return 0;
+    };
+
+    struct Case { const char* service; float levelLufs; float gainDb; };
+    const Case cases[] {
+        { "Spotify", -8.0f, -6.0f },     // turned down to -14
+        { "YouTube", -8.0f, -6.0f },
+        { "Spotify", -4.0f, -10.0f },
+        { "Spotify", -20.0f, 6.0f },     // raised to -14; the true peak of -20 dBTP leaves room
+        { "Apple Music", -20.0f, 4.0f }, // raised to -16
+        { "Spotify", -14.5f, 0.5f },     // would peak at -14 dBTP: room enough
+        { "YouTube", -20.0f, 0.0f },     // does not raise quiet masters
+    };
+
+    for (const auto& c : cases)
+    {
+        const int service = serviceNamed (c.service);
+        ASSERT_GT (service, 0) << c.service;
+        EngineUnderTest engine;
+        engine->singleModule = 12;
+        engine->streamingService = service;
+        engine.prepare (48000.0, 512);
+
+        const float amplitude = std::pow (10.0f, c.levelLufs / 20.0f);
+        auto audio = sine997 (48000.0, 4.0, amplitude);
+        engine.processInBlocks (audio, 512);
+
+        EXPECT_NEAR (engine->streamingGainDb.load(), c.gainDb, 0.15f) << c.service << " at " << c.levelLufs << " LUFS";
+        EXPECT_NEAR (lastBlockPeak (audio), amplitude * std::pow (10.0f, c.gainDb / 20.0f), 0.02f * amplitude)
+            << c.service << " at " << c.levelLufs << " LUFS";
+    }
+}

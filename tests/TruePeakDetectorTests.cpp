@@ -1,0 +1,217 @@
+#include "dsp/TruePeakDetector.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace
+{
+using orvo::TruePeakDetector;
+
+constexpr double pi = 3.14159265358979323846;
+
+double toDb (double linear) { return 20.0 * std::log10 (linear); }
+
+// Largest detector output over a stereo signal (same on both channels).
+float detectedPeak (TruePeakDetector& d, const std::vector<float>& x)
+{
+    float peak = 0.0f;
+    for (float s : x)
+    {
+        float l, r;
+        d.process (s, s, l, r);
+        EXPECT_EQ (l, r);
+        peak = std::max (peak, l);
+    }
+    return peak;
+}
+
+std::vector<float> quarterRateSine (double amplitude, double phaseDegrees, int n)
+{
+    std::vector<float> x ((size_t) n);
+    for (int i = 0; i < n; ++i)
+        x[(size_t) i] = float (amplitude * std::sin (pi / 2.0 * i + phaseDegrees * pi / 180.0));
+    return x;
+}
+
+// Straightforward reading of the interpolator: windowed-sinc taps per phase,
+// each phase a dot product with the newest 12 samples.
+struct ReferenceInterpolator
+{
+    int phases;
+    std::vector<std::vector<float>> taps;
+    std::vector<float> history = std::vector<float> (12, 0.0f); // newest first
+
+    explicit ReferenceInterpolator (int p) : phases (p), taps ((size_t) p, std::vector<float> (12))
+    {
+        const int length = 12 * p;
+        for (int ph = 0; ph < p; ++ph)
+        {
+            double sum = 0.0;
+            for (int k = 0; k < 12; ++k)
+            {
+                const int n = ph + k * p;
+                const double x = (n - (length - 1) / 2.0) / p;
+                const double h = std::abs (x) < 1e-9 ? 1.0 : std::sin (pi * x) / (pi * x);
+                const double w = 0.5 - 0.5 * std::cos (2.0 * pi * (n + 0.5) / length);
+                taps[(size_t) ph][(size_t) k] = float (h * w);
+                sum += taps[(size_t) ph][(size_t) k];
+            }
+            for (auto& t : taps[(size_t) ph])
+                t = float (t / sum);
+        }
+    }
+
+    float push (float x)
+    {
+        history.insert (history.begin(), x);
+        history.pop_back();
+        float peak = 0.0f;
+        for (int ph = 0; ph < phases; ++ph)
+        {
+            float y = 0.0f;
+            for (int k = 0; k < 12; ++k)
+                y += taps[(size_t) ph][(size_t) k] * history[(size_t) k];
+            peak = std::max (peak, std::fabs (y));
+        }
+        return peak;
+    }
+};
+} // namespace
+
+TEST (TruePeakDetector, QuarterRateSinesReadTheirTruePeak)
+{
+    // Sines at a quarter of the rate whose sample peaks lie up to 3 dB under
+    // the true peak; the detector must find it within +0.2 / -0.4 dB.
+    struct Case { double amplitude, phase, expectedDb; };
+    const Case cases[] = { { 0.5, 0.0, -6.02 }, { 0.5, 45.0, -6.02 }, { 0.5, 60.0, -6.02 },
+                           { 0.5, 67.5, -6.02 }, { 1.41, 45.0, 2.98 } };
+
+    for (int phases : { 4, 8, 16 })
+        for (const auto& c : cases)
+        {
+            TruePeakDetector d;
+            d.setPhases (phases);
+            const double measured = toDb (detectedPeak (d, quarterRateSine (c.amplitude, c.phase, 4800)));
+            SCOPED_TRACE (::testing::Message() << phases << " phases, phase " << c.phase);
+            EXPECT_LE (measured, c.expectedDb + 0.2);
+            EXPECT_GE (measured, c.expectedDb - 0.4);
+        }
+
+    // The 45 degree case really hides the peak between samples.
+    const auto x = quarterRateSine (0.5, 45.0, 16);
+    float samplePeak = 0.0f;
+    for (float s : x)
+        samplePeak = std::max (samplePeak, std::fabs (s));
+    EXPECT_NEAR (toDb (samplePeak), -9.03, 0.01);
+}
+
+TEST (TruePeakDetector, ImpulseAndSquareWave)
+{
+    TruePeakDetector d; // 4 phases from construction
+    EXPECT_EQ (d.phaseCount, 4);
+
+    std::vector<float> impulse (32, 0.0f);
+    impulse[3] = 1.0f;
+    EXPECT_NEAR (detectedPeak (d, impulse), 0.973f, 0.002f);
+
+    std::vector<float> square (800);
+    for (size_t i = 0; i < square.size(); ++i)
+        square[i] = (i % 40) < 20 ? 1.0f : -1.0f;
+    EXPECT_NEAR (detectedPeak (d, square), 1.26f, 0.02f);
+}
+
+TEST (TruePeakDetector, MatchesStraightforwardInterpolator)
+{
+    // Sample by sample and in blocks of uneven length, against a plain
+    // reading of the design, for the vectorised phase counts and one other.
+    std::mt19937 rng (7);
+    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+    std::uniform_int_distribution<int> blockLength (0, 150);
+
+    for (int phases : { 4, 8, 16, 3 })
+    {
+        TruePeakDetector single, blocked;
+        single.setPhases (phases);
+        blocked.setPhases (phases);
+        ReferenceInterpolator refLeft (phases), refRight (phases);
+
+        std::vector<float> left, right, peaksLeft, peaksRight;
+        for (int b = 0; b < 40; ++b)
+        {
+            const int n = blockLength (rng);
+            left.resize ((size_t) n);
+            right.resize ((size_t) n);
+            peaksLeft.assign ((size_t) n, -1.0f);
+            peaksRight.assign ((size_t) n, -1.0f);
+            for (int i = 0; i < n; ++i)
+            {
+                left[(size_t) i] = dist (rng);
+                right[(size_t) i] = 0.5f * dist (rng);
+            }
+
+            blocked.processBlock (left.data(), right.data(), peaksLeft.data(), peaksRight.data(), n);
+            for (int i = 0; i < n; ++i)
+            {
+                float pl, pr;
+                single.process (left[(size_t) i], right[(size_t) i], pl, pr);
+                const float expectedLeft = refLeft.push (left[(size_t) i]);
+                const float expectedRight = refRight.push (right[(size_t) i]);
+                ASSERT_FLOAT_EQ (pl, expectedLeft) << phases << " phases";
+                ASSERT_FLOAT_EQ (pr, expectedRight) << phases << " phases";
+                ASSERT_EQ (peaksLeft[(size_t) i], pl) << phases << " phases, block " << b << ", sample " << i;
+                ASSERT_EQ (peaksRight[(size_t) i], pr) << phases << " phases, block " << b << ", sample " << i;
+            }
+        }
+    }
+}
+
+TEST (TruePeakDetector, FewerPhasesIgnoreTheRest)
+{
+    TruePeakDetector d;
+    d.setPhases (16);
+    const float phase9Tap = d.coeffs[9][5];
+    d.setPhases (4);
+    EXPECT_EQ (d.phaseCount, 4);
+    EXPECT_EQ (d.coeffs[9][5], phase9Tap);
+    EXPECT_NE (phase9Tap, 0.0f);
+
+    TruePeakDetector fresh;
+    std::mt19937 rng (3);
+    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+    for (int i = 0; i < 500; ++i)
+    {
+        const float x = dist (rng);
+        float a, b, c, e;
+        d.process (x, -x, a, b);
+        fresh.process (x, -x, c, e);
+        ASSERT_EQ (a, c);
+        ASSERT_EQ (b, e);
+    }
+}
+
+TEST (TruePeakDetector, NaNShowsThenLeavesAndClearEmptiesTheDelayLine)
+{
+    TruePeakDetector d;
+    float l, r;
+    d.process (0.5f, 0.5f, l, r);
+    d.process (std::numeric_limits<float>::quiet_NaN(), 0.25f, l, r);
+    EXPECT_TRUE (std::isnan (l));
+    EXPECT_FALSE (std::isnan (r));
+
+    for (int i = 0; i < 12; ++i)
+        d.process (0.1f, 0.1f, l, r);
+    EXPECT_NEAR (l, 0.1f, 1e-6f);
+
+    d.clear();
+    EXPECT_EQ (d.delayIndex, 0);
+    for (const auto& ch : d.delayLine)
+        for (float s : ch)
+            EXPECT_EQ (s, 0.0f);
+    d.process (0.0f, 0.0f, l, r);
+    EXPECT_EQ (l, 0.0f);
+    EXPECT_EQ (d.phaseCount, 4);
+}
