@@ -383,16 +383,27 @@ TYPED_TEST (SaturationModule, RecoversAfterNonFiniteInput)
     }
 }
 
-// A piece longer than prepared for is taken in prepared-size chunks.
-TYPED_TEST (SaturationModule, LongPieceMatchesPreparedPieces)
+// The output does not depend on how the audio is cut into pieces, down to
+// single samples, also while the filters ring out into silence (where tiny
+// states must not be treated differently at piece ends); a piece longer than
+// prepared for is taken in chunks.
+TYPED_TEST (SaturationModule, OutputDoesNotDependOnPieceSize)
 {
+    Stereo in = noise (64 * 16, 17, 0.7f);
+    std::fill (in.first.begin() + 100, in.first.end(), 0.0f);
+    std::fill (in.second.begin() + 100, in.second.end(), 0.0f);
     auto whole = makeModule<TypeParam> (44100.0, true, 64);
-    auto pieces = makeModule<TypeParam> (44100.0, true, 64);
-    Stereo a = noise (64 * 5, 17, 0.7f), b = a;
-    whole->process (a.first.data(), a.second.data(), static_cast<int> (a.first.size()));
-    runPieces (*pieces, b, 64);
-    EXPECT_TRUE (bitEqual (a.first, b.first));
-    EXPECT_TRUE (bitEqual (a.second, b.second));
+    Stereo expected = in;
+    whole->process (expected.first.data(), expected.second.data(), static_cast<int> (expected.first.size()));
+
+    for (int piece : { 1, 7, 64 })
+    {
+        auto m = makeModule<TypeParam> (44100.0, true, 64);
+        Stereo out = in;
+        runPieces (*m, out, piece);
+        EXPECT_TRUE (bitEqual (out.first, expected.first)) << "pieces of " << piece;
+        EXPECT_TRUE (bitEqual (out.second, expected.second)) << "pieces of " << piece;
+    }
 }
 
 // Oversampling keeps aliasing of a 15 kHz tone at 44.1 kHz low. The worst

@@ -60,6 +60,9 @@ void DelayedDry::mixChannel (float* samples, const float* ring, int numSamples, 
     if (fade < 0.0f)
         fade = target; // straight after preparation the flags apply at once
 
+    if (wanted && fade >= 1.0f)
+        return; // fully processed: nothing of the dry signal to add
+
     float f = fade;
     for (int i = 0; i < numSamples; ++i)
     {

@@ -18,7 +18,8 @@ inline float warmCurve (float h) noexcept { return fastTanh (h); }
 
 inline float tubeCurve (float h) noexcept
 {
-    // tanh (h) for h >= 0, tanh (1.6 h) / 1.6 below: the negative half saturates later.
+    // tanh (h) for h >= 0, tanh (1.6 h) / 1.6 below: same slope at 0, but the
+    // negative half levels off at -1 / 1.6, so the curve is lopsided.
     using namespace branchfree;
     const uint32_t negative = maskIf (isNegative (h));
     const float t = fastTanh (select (negative, 1.6f * h, h));
