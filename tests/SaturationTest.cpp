@@ -5,6 +5,7 @@
 #include "../plugin/dsp/FastAtan.h"
 #include "../plugin/dsp/FastTanh.h"
 #include "../plugin/dsp/Tape.h"
+#include "EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -762,6 +763,55 @@ TEST (FastFunctions, AccuracyAndSpecialValues)
     EXPECT_FLOAT_EQ (orvo::fastAtan (inf), 1.5707963f);
     EXPECT_TRUE (std::isnan (orvo::fastTanh (std::numeric_limits<float>::quiet_NaN())));
     EXPECT_TRUE (std::isnan (orvo::fastAtan (std::numeric_limits<float>::quiet_NaN())));
+}
+
+// Through the whole processBlock: a module with latency that runs again,
+// after another module or after its channel setting moved between Stereo and
+// Mid/Side, starts from silence instead of playing what it held.
+TEST (SaturationThroughEngine, NoStaleAudioAfterReselectionOrChannelSwitch)
+{
+    struct Case
+    {
+        int module;
+        const char* channelParameter;
+    };
+    const Case cases[] = { { 3, "exc_chan" }, { 5, "clip_chan" }, { 10, "tape_chan" } };
+
+    enum class Change { none, otherModuleRan, toMid, toSide };
+    auto largestAfterLoudAudio = [] (const Case& c, Change change)
+    {
+        EngineUnderTest engine;
+        engine->singleModule = c.module;
+        engine.prepare (48000.0, 256);
+        engine.set ("exc1_amount", 60.0f);
+        engine.set ("clip_drive", 6.0f);
+
+        auto loud = testSignal (4096, 3);
+        loud.applyGain (4.0f);
+        engine.processInBlocks (loud, 256);
+
+        if (change == Change::otherModuleRan)
+        {
+            engine->singleModule = 0;
+            auto other = testSignal (1024, 5);
+            engine.processInBlocks (other, 256);
+            engine->singleModule = c.module;
+        }
+        if (change == Change::toMid || change == Change::toSide)
+            engine.set (c.channelParameter, change == Change::toMid ? 1.0f : 2.0f);
+
+        juce::AudioBuffer<float> silence (2, 512);
+        silence.clear();
+        engine.processInBlocks (silence, 256);
+        return juce::jmax (silence.getMagnitude (0, 0, 512), silence.getMagnitude (1, 0, 512));
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_GT (largestAfterLoudAudio (c, Change::none), 1e-4f) << "the module holds audio to replay, module " << c.module;
+        for (auto change : { Change::otherModuleRan, Change::toMid, Change::toSide })
+            EXPECT_EQ (largestAfterLoudAudio (c, change), 0.0f) << "module " << c.module << ", change " << static_cast<int> (change);
+    }
 }
 
 // The dry path: flags apply at once after preparation, and a switch fades
