@@ -3,7 +3,9 @@
 
 namespace orvo
 {
-// One equalizer band: [0],[1] filter mid, [2],[3] filter side.
+// One equalizer band: [0],[1] filter mid, [2],[3] filter side; all four carry
+// the same coefficients. The detectors ([0] mid, [1] side) follow the level
+// around the band's frequency for a dynamic band.
 struct EqBandState
 {
     Biquad stages[4];
@@ -18,7 +20,7 @@ struct EqBandParams
 {
     bool on = false;
     int type = 0;
-    int channel = 0;
+    int channel = 0;   // 0 Stereo, 1 Mid, 2 Side
     float freq = -1.0f;
     float gainDb = 0.0f;
     float q = 0.71f;
@@ -26,4 +28,10 @@ struct EqBandParams
     float dynThresholdDb = 0.0f;
     float dynRangeDb = 0.0f;
 };
+
+// Only bells and shelves move their gain; a dynamic cut or notch stays static.
+inline bool isDynamicCapable (const EqBandParams& p) noexcept
+{
+    return p.on && p.dynamic && p.type >= 0 && p.type <= 2;
+}
 } // namespace orvo

@@ -1,0 +1,350 @@
+#include "Maximizer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvo
+{
+namespace
+{
+constexpr int clean = 0, punch = 1, loud = 2, transparent = 3, smooth = 4, aggressive = 5;
+
+int roundHalfAway (double x) noexcept
+{
+    return (int) std::lround (x);
+}
+
+// Above the knee the sample bends smoothly toward top; at or below it passes.
+float softClip (float x, float knee, float top) noexcept
+{
+    const float magnitude = std::abs (x);
+    if (! (magnitude > knee))
+        return x;
+    const float span = top - knee;
+    const float bent = knee + span * std::tanh ((magnitude - knee) / span);
+    return x < 0.0f ? -bent : bent;
+}
+
+// Within +-ceiling; a sample that is not a number comes out as silence.
+float clampToCeiling (float x, float ceiling) noexcept
+{
+    if (x > ceiling)
+        return ceiling;
+    if (x < -ceiling)
+        return -ceiling;
+    return x == x ? x : 0.0f;
+}
+
+// One gain path with its scalars held in locals for the length of a piece,
+// so that the ring writes cannot force them back to memory.
+struct PathRun
+{
+    Maximizer::GainPath& path;
+    float* values;
+    int* stamps;
+    float* boxcar;
+    float* delayRing;
+    int capacity, look, extraDelay, head, tail, time, boxcarIndex, delayIndex;
+    double sum;
+    double perLook;
+    double stage1, stage2;
+
+    explicit PathRun (Maximizer::GainPath& p) noexcept
+        : path (p), values (p.values.data()), stamps (p.stamps.data()), boxcar (p.boxcar.data()),
+          delayRing (p.delayRing.data()), capacity (p.capacity), look (p.look), extraDelay (p.extraDelay),
+          head (p.head), tail (p.tail), time (p.time), boxcarIndex (p.boxcarIndex), delayIndex (p.delayIndex),
+          sum (p.sum), perLook (1.0 / p.look), stage1 (p.stage1), stage2 (p.stage2)
+    {
+    }
+
+    ~PathRun()
+    {
+        path.head = head;
+        path.tail = tail;
+        path.time = time;
+        path.boxcarIndex = boxcarIndex;
+        path.delayIndex = delayIndex;
+        path.sum = sum;
+        path.stage1 = stage1;
+        path.stage2 = stage2;
+    }
+
+    PathRun (const PathRun&) = delete;
+    PathRun& operator= (const PathRun&) = delete;
+
+    // Turns the gain this sample needs into the gain applied to the sample
+    // leaving the audio delay now.
+    float next (float needed, float releaseCoeff, bool twoStages, float slowAttack, float slowRelease) noexcept
+    {
+        // Sliding minimum over the last `look` samples; every candidate
+        // enters and leaves once.
+        while (head != tail)
+        {
+            const int newest = (tail == 0 ? capacity : tail) - 1;
+            if (values[newest] < needed)
+                break;
+            tail = newest;
+        }
+        values[tail] = needed;
+        stamps[tail] = time;
+        tail = (tail + 1 == capacity) ? 0 : tail + 1;
+        const int expired = time - look;
+        while (stamps[head] <= expired)
+            head = (head + 1 == capacity) ? 0 : head + 1;
+        const double minimum = values[head];
+        ++time;
+
+        // Instant attack, one-pole release.
+        stage1 = minimum < stage1 ? minimum : minimum + releaseCoeff * (stage1 - minimum);
+
+        double staged = stage1;
+        if (twoStages)
+        {
+            const double c = stage1 < stage2 ? slowAttack : slowRelease;
+            stage2 = stage1 + c * (stage2 - stage1);
+            staged = (stage1 != stage1) ? stage2 : std::min (stage1, stage2);
+        }
+        else
+        {
+            stage2 = stage1;
+        }
+        const float out = (float) staged;
+
+        // Moving average over the look-ahead: a peak's reduction ramps in
+        // linearly and is complete when the peak leaves the delay.
+        sum += (double) out - (double) boxcar[boxcarIndex];
+        boxcar[boxcarIndex] = out;
+        boxcarIndex = (boxcarIndex + 1 == look) ? 0 : boxcarIndex + 1;
+        // A multiply by 1 / look in place of the division: the same float
+        // after rounding, without a divide in every sample.
+        float smoothed = std::min ((float) (sum * perLook), 1.0f);
+
+        if (extraDelay > 0)
+        {
+            delayRing[delayIndex] = smoothed;
+            delayIndex = (delayIndex == extraDelay) ? 0 : delayIndex + 1;
+            smoothed = delayRing[delayIndex];
+        }
+        return smoothed;
+    }
+};
+} // namespace
+
+void Maximizer::GainPath::prepare (int w)
+{
+    values.assign ((size_t) (w + 2), 1.0f);
+    stamps.assign ((size_t) (w + 2), 0);
+    boxcar.assign ((size_t) w, 1.0f);
+    delayRing.assign ((size_t) (w + 1), 1.0f);
+    reset (w);
+}
+
+void Maximizer::GainPath::reset (int w) noexcept
+{
+    capacity = w + 2;
+    std::fill (values.begin(), values.end(), 1.0f);
+    std::fill (stamps.begin(), stamps.end(), 0);
+    std::fill (boxcar.begin(), boxcar.end(), 1.0f);
+    std::fill (delayRing.begin(), delayRing.end(), 1.0f);
+    time = 0;
+    stage1 = 1.0;
+    stage2 = 1.0;
+    look = std::max (w, 2);
+    extraDelay = w - look;
+    sum = (double) look;
+    boxcarIndex = 0;
+    delayIndex = 0;
+    head = 0;
+    tail = 0;
+}
+
+void Maximizer::prepare (double rate)
+{
+    // A rate the host cannot mean falls back to the construction rate.
+    sampleRate = (rate > 0.0 && std::isfinite (rate)) ? rate : 44100.0;
+    window = std::max (roundHalfAway (0.006 * sampleRate), 8);
+    latencySamples = window + 5;
+
+    delayFirst.assign ((size_t) (window + 6), 0.0f);
+    delaySecond.assign ((size_t) (window + 6), 0.0f);
+    writeIndex = 0;
+
+    for (auto& path : paths)
+        path.prepare (window);
+
+    appliedMode = -1;
+    applyMode (mode);
+    detector.clear();
+    gainReductionDb.exchange (0.0f);
+}
+
+void Maximizer::resetState() noexcept
+{
+    if (delayFirst.size() != (size_t) (window + 6))
+        return;   // not prepared yet: nothing to clear
+
+    std::fill (delayFirst.begin(), delayFirst.end(), 0.0f);
+    std::fill (delaySecond.begin(), delaySecond.end(), 0.0f);
+    writeIndex = 0;
+    for (auto& path : paths)
+        path.reset (window);
+
+    appliedMode = -1;
+    applyMode (mode);
+    detector.clear();
+    gainReductionDb.exchange (0.0f);
+}
+
+void Maximizer::applyMode (int newMode) noexcept
+{
+    static constexpr double lookMs[6] = { 2.0, 2.0, 2.0, 6.0, 4.0, 0.7 };
+
+    const int i = std::clamp (newMode, 0, 5);
+    const int d = std::max (roundHalfAway (lookMs[i] * 0.001 * sampleRate), 4);
+    const int newLook = std::min (window, d);
+
+    for (auto& path : paths)
+    {
+        path.look = newLook;
+        path.extraDelay = window - newLook;
+
+        // The rings restart filled with the gain in force, so it goes on
+        // without a jump.
+        const float g = (float) std::min (path.stage2, path.stage1);
+        std::fill (path.boxcar.begin(), path.boxcar.end(), g);
+        path.sum = (double) g * newLook;
+        path.boxcarIndex = 0;
+        std::fill (path.delayRing.begin(), path.delayRing.end(), g);
+        path.delayIndex = 0;
+        path.head = 0;
+        path.tail = 0;
+    }
+
+    slowAttackCoeff = (float) std::exp (-1.0 / (0.03 * sampleRate));
+    appliedMode = newMode;
+}
+
+void Maximizer::process (float* first, float* second, int n) noexcept
+{
+    const int length = latencySamples + 1;
+    if (n <= 0 || delayFirst.size() != (size_t) length || paths[0].boxcar.size() != (size_t) window
+        || paths[1].boxcar.size() != (size_t) window)
+        return;   // not prepared
+
+    const float ceiling = ceilingGain;
+    const int character = mode;
+
+    float top = 0.0f, knee = 0.0f;
+    if (character == punch || character == loud || character == aggressive)
+    {
+        top = ceiling * (character == punch ? 1.41f : character == loud ? 1.12f : 1.06f);
+        knee = (character == aggressive ? 0.8f : 0.6f) * top;
+    }
+    const bool clips = top > 0.0f;
+    const bool twoStages = character == transparent || character == smooth;
+    const bool truePeak = truePeakOn;
+    const float link = stereoLink;
+    const float release = releaseCoeff, slowAttack = slowAttackCoeff, slowRelease = slowReleaseCoeff;
+
+    float* lineFirst = delayFirst.data();
+    float* lineSecond = delaySecond.data();
+    int index = writeIndex;
+    float smallestGain = 1.0f;
+
+    {
+        PathRun pathFirst (paths[0]), pathSecond (paths[1]);
+
+        // Soft clip and detector run over short runs at once (the detector
+        // interpolates several samples side by side); the gain computers
+        // then go sample by sample.
+        constexpr int run = 64;
+        float peaksFirst[run], peaksSecond[run];
+
+        for (int start = 0; start < n; start += run)
+        {
+            const int count = std::min (run, n - start);
+            float* in1 = first + start;
+            float* in2 = second + start;
+            if (clips)
+                for (int t = 0; t < count; ++t)
+                {
+                    in1[t] = softClip (in1[t], knee, top);
+                    in2[t] = softClip (in2[t], knee, top);
+                }
+            detector.processBlock (in1, in2, peaksFirst, peaksSecond, count);
+
+            for (int t = 0; t < count; ++t)
+            {
+                lineFirst[index] = in1[t];
+                lineSecond[index] = in2[t];
+
+                // The sample written six samples ago, which the detector's
+                // interpolation window is centred on.
+                int peakIndex = index - 6;
+                if (peakIndex < 0)
+                    peakIndex += length;
+                float p1 = std::abs (lineFirst[peakIndex]);
+                float p2 = std::abs (lineSecond[peakIndex]);
+                if (truePeak)
+                {
+                    const float tp1 = peaksFirst[t], tp2 = peaksSecond[t];
+                    if (tp1 == tp1 && ! (p1 >= tp1))
+                        p1 = tp1;
+                    if (tp2 == tp2 && ! (p2 >= tp2))
+                        p2 = tp2;
+                }
+
+                float g1 = ceiling < p1 ? ceiling / p1 : 1.0f;
+                float g2 = ceiling < p2 ? ceiling / p2 : 1.0f;
+
+                const float gmin = std::min (g1, g2);
+                if (gmin < 1.0f)
+                {
+                    if (link >= 0.999f)
+                    {
+                        g1 = gmin;
+                        g2 = gmin;
+                    }
+                    else if (link > 0.001f)
+                    {
+                        const float linked = std::pow (gmin, link);
+                        g1 = linked * std::pow (g1, 1.0f - link);
+                        g2 = linked * std::pow (g2, 1.0f - link);
+                    }
+                }
+                else
+                {
+                    g1 = 1.0f;
+                    g2 = 1.0f;
+                }
+
+                index = (index + 1 == length) ? 0 : index + 1;
+
+                const float a1 = pathFirst.next (g1, release, twoStages, slowAttack, slowRelease);
+                const float a2 = pathSecond.next (g2, release, twoStages, slowAttack, slowRelease);
+                smallestGain = std::min (smallestGain, std::min (a1, a2));
+
+                in1[t] = clampToCeiling (lineFirst[index] * a1, ceiling);
+                in2[t] = clampToCeiling (lineSecond[index] * a2, ceiling);
+            }
+        }
+    }
+    writeIndex = index;
+
+    // The largest reduction of the piece, at most 60 dB.
+    const float reduction = smallestGain <= 0.0f ? 60.0f : std::min (-20.0f * std::log10 (smallestGain), 60.0f);
+    const float stored = gainReductionDb.load();
+    gainReductionDb.exchange (stored >= reduction ? stored : reduction);
+
+    // Keep the sample counters far from overflow; the window stays intact.
+    for (auto& path : paths)
+    {
+        if (path.time <= (1 << 30))
+            continue;
+        const int shift = path.time - path.look;
+        for (int k = path.head; k != path.tail; k = (k + 1 == path.capacity) ? 0 : k + 1)
+            path.stamps[(size_t) k] -= shift;
+        path.time -= shift;
+    }
+}
+} // namespace orvo

@@ -1,0 +1,531 @@
+#include "Identifiers.h"
+#include "PluginProcessor.h"
+#include "dsp/Maximizer.h"
+
+#include <gtest/gtest.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <iostream>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace
+{
+using orvo::Maximizer;
+
+constexpr double pi = 3.14159265358979323846;
+constexpr int clean = 0, punch = 1, loud = 2, transparent = 3, smooth = 4, aggressive = 5;
+
+double coefficientFor (double seconds, double rate) { return std::exp (-1.0 / (seconds * rate)); }
+
+// Fills the fields the way the parameter mapping does: ceiling in dB,
+// release in ms, link in percent, quality 0/1/2 for 4x/8x/16x.
+void configure (Maximizer& m, int mode, float ceilingDb, float releaseMs, float linkPct, int quality, bool truePeak)
+{
+    m.ceilingGain = std::pow (10.0f, ceilingDb * 0.05f);
+    m.mode = mode;
+    m.truePeakOn = truePeak;
+    m.stereoLink = std::clamp (linkPct * 0.01f, 0.0f, 1.0f);
+    const int phases[] = { 4, 8, 16 };
+    if (m.detector.phaseCount != phases[quality])
+        m.detector.setPhases (phases[quality]);
+    if (m.mode != m.appliedMode)
+        m.applyMode (m.mode);
+
+    double t = releaseMs;
+    if (mode == aggressive) t *= 0.4;
+    if (mode == smooth) t = std::max (2.0 * releaseMs, 150.0);
+    const double k = mode == smooth ? 12.0 : 6.0;
+    m.releaseCoeff = (float) coefficientFor (t * 0.001, m.sampleRate);
+    m.slowReleaseCoeff = (float) coefficientFor (k * t * 0.001, m.sampleRate);
+}
+
+// Processes whole buffers in pieces of the given size.
+void run (Maximizer& m, std::vector<float>& left, std::vector<float>& right, int piece = 64)
+{
+    const int total = (int) left.size();
+    for (int done = 0; done < total; done += piece)
+        m.process (left.data() + done, right.data() + done, std::min (piece, total - done));
+}
+
+std::vector<float> noise (size_t n, float peak, unsigned seed)
+{
+    std::mt19937 rng (seed);
+    std::uniform_real_distribution<float> u (-peak, peak);
+    std::vector<float> x (n);
+    for (auto& v : x)
+        v = u (rng);
+    return x;
+}
+
+// Largest magnitude of the band-limited stereo signal through (left, right)
+// over one stretch of 2^14 samples starting at `from`: both channels ride in
+// one complex transform (left real, right imaginary), the spectrum is
+// zero-padded 32-fold (ideal interpolation) and the edges, where the stretch
+// wraps around, are left out.
+double truePeakOf (const std::vector<float>& left, const std::vector<float>& right, size_t from)
+{
+    constexpr int order = 14, factor = 32, edge = 256;
+    constexpr size_t n = 1 << order, wide = n * factor;
+    juce::dsp::FFT forward (order), inverse (order + 5);
+    std::vector<std::complex<float>> stretch (n), spectrum (n), padded (wide), upsampled (wide);
+
+    const size_t start = from - edge;
+    for (size_t t = 0; t < n; ++t)
+        stretch[t] = { left.at (start + t), right.at (start + t) };
+    forward.perform (stretch.data(), spectrum.data(), false);
+    for (size_t k = 0; k < n / 2; ++k)
+        padded[k] = spectrum[k];
+    for (size_t k = n / 2 + 1; k < n; ++k)
+        padded[wide - n + k] = spectrum[k];
+    padded[n / 2] = padded[wide - n / 2] = 0.5f * spectrum[n / 2];
+    inverse.perform (padded.data(), upsampled.data(), true);
+
+    // Scale so that the interpolation passes through the samples.
+    double dot = 0.0, energy = 0.0;
+    for (size_t t = 0; t < n; ++t)
+    {
+        const auto a = stretch[t], b = upsampled[t * factor];
+        dot += (double) a.real() * b.real() + (double) a.imag() * b.imag();
+        energy += (double) b.real() * b.real() + (double) b.imag() * b.imag();
+    }
+    const double scale = dot / energy;
+
+    double peak = 0.0;
+    for (size_t i = edge * factor; i < (n - edge) * factor; ++i)
+        peak = std::max ({ peak, std::abs (upsampled[i].real() * scale), std::abs (upsampled[i].imag() * scale) });
+    return peak;
+}
+
+TEST (Maximizer, DelaysByItsLatencyAndLeavesQuietSignalsUnchanged)
+{
+    struct Case { double rate; int latency; };
+    const Case cases[] = { { 44100.0, 270 }, { 48000.0, 293 }, { 96000.0, 581 }, { 192000.0, 1157 }, { 8000.0, 53 } };
+
+    for (const auto& c : cases)
+        for (int mode = 0; mode < 6; ++mode)
+        {
+            Maximizer m;
+            m.prepare (c.rate);
+            configure (m, mode, -1.0f, 100.0f, 100.0f, 2, true);
+            ASSERT_EQ (m.latencySamples, c.latency);
+
+            // Peaks of 0.3 stay below the ceiling and below every knee.
+            const auto inLeft = noise (4000, 0.3f, 1), inRight = noise (4000, 0.3f, 2);
+            auto left = inLeft, right = inRight;
+            run (m, left, right, 61);
+            for (size_t t = 0; t < left.size(); ++t)
+            {
+                const bool delayed = t >= (size_t) c.latency;
+                ASSERT_EQ (left[t], delayed ? inLeft[t - (size_t) c.latency] : 0.0f) << t << " mode " << mode;
+                ASSERT_EQ (right[t], delayed ? inRight[t - (size_t) c.latency] : 0.0f) << t << " mode " << mode;
+            }
+            EXPECT_EQ (m.gainReductionDb.load(), 0.0f);
+        }
+}
+
+// A spike in the left channel over a quiet background: the gain falls
+// linearly over the look-ahead that ends with the spike, which leaves at
+// exactly the ceiling; the right channel follows as the link says.
+TEST (Maximizer, SpikeReachesTheCeilingAfterALinearRampAndTheLinkSharesIt)
+{
+    struct Case { float linkPct; double rightGainAtSpike; };
+    const double c = std::pow (10.0, -1.0 / 20.0);
+    const Case cases[] = { { 100.0f, c }, { 0.0f, 1.0 }, { 50.0f, std::sqrt (c) }, { 25.0f, std::pow (c, 0.25) } };
+
+    for (const auto& k : cases)
+    {
+        Maximizer m;
+        m.prepare (44100.0);
+        configure (m, clean, -1.0f, 100.0f, k.linkPct, 0, false);
+        const int look = m.paths[0].look, latency = m.latencySamples;
+        ASSERT_EQ (look, 88);
+
+        const size_t length = 3000, spike = 1000, out = spike + (size_t) latency;
+        std::vector<float> left (length, 0.1f), right (length, 0.1f);
+        left[spike] = 1.0f;
+        run (m, left, right);
+
+        EXPECT_NEAR (left[out], c, 1e-6);
+        for (int j = 1; j <= look + 20; ++j)
+        {
+            const double expected = j < look ? 1.0 - (1.0 - c) * (look - j) / look : 1.0;
+            EXPECT_NEAR (left[out - (size_t) j] / 0.1, expected, 1e-5) << j << " samples before the spike";
+        }
+        EXPECT_NEAR (right[out] / 0.1, k.rightGainAtSpike, 1e-5) << "link " << k.linkPct;
+        EXPECT_NEAR (m.gainReductionDb.load(), 1.0, 1e-3);
+    }
+}
+
+// After a spike the gain recovers with the one-pole release: the log of the
+// remaining reduction is a straight line whose slope is the time constant.
+TEST (Maximizer, ReleaseFollowsItsTimeConstant)
+{
+    struct Case { int mode; float releaseMs; double expectedSeconds; };
+    const Case cases[] = {
+        { clean, 100.0f, 0.100 }, { loud, 250.0f, 0.250 }, { aggressive, 100.0f, 0.040 }, { punch, 10.0f, 0.010 },
+    };
+
+    for (const auto& k : cases)
+    {
+        const double rate = 48000.0;
+        Maximizer m;
+        m.prepare (rate);
+        configure (m, k.mode, 20.0f * std::log10 (0.9f), k.releaseMs, 100.0f, 1, true);
+
+        const size_t spike = 1000, length = spike + (size_t) (8.0 * k.expectedSeconds * rate) + 2000;
+        std::vector<float> left (length, 0.45f), right (length, 0.45f);
+        left[spike] = right[spike] = 1.8f;
+        run (m, left, right);
+
+        // Fit log(1 - gain) from 0.5 to 4 time constants after the spike left.
+        const size_t out = spike + (size_t) m.latencySamples;
+        double sx = 0, sy = 0, sxx = 0, sxy = 0;
+        int count = 0;
+        for (size_t t = out + (size_t) (0.5 * k.expectedSeconds * rate); t < out + (size_t) (4.0 * k.expectedSeconds * rate); ++t)
+        {
+            const double x = (double) (t - out), y = std::log (1.0 - left[t] / 0.45);
+            sx += x; sy += y; sxx += x * x; sxy += x * y;
+            ++count;
+        }
+        const double slope = (count * sxy - sx * sy) / (count * sxx - sx * sx);
+        EXPECT_NEAR (-1.0 / (slope * rate), k.expectedSeconds, 0.005 * k.expectedSeconds) << "mode " << k.mode;
+    }
+}
+
+// A slow release stage close to unity still moves: at 192 kHz the second
+// stage of a 1000 ms Transparent release (6 s) keeps recovering by its time
+// constant instead of settling short of unity.
+TEST (Maximizer, SlowReleaseRecoversAllTheWay)
+{
+    const double rate = 192000.0;
+    Maximizer m;
+    m.prepare (rate);
+    configure (m, transparent, 20.0f * std::log10 (0.89f), 1000.0f, 100.0f, 0, false);
+
+    const size_t burst = (size_t) (0.1 * rate), length = (size_t) (10.0 * rate);
+    std::vector<float> left (length, 0.3f), right (length, 0.3f);
+    std::fill (left.begin(), left.begin() + (long) burst, 1.0f);
+    std::fill (right.begin(), right.begin() + (long) burst, 1.0f);
+    run (m, left, right, 4096);
+
+    const double early = 1.0 - left[(size_t) (4.0 * rate)] / 0.3, late = 1.0 - left[length - 1] / 0.3;
+    ASSERT_GT (early, 0.03);
+    EXPECT_NEAR (late, early * std::exp (-(10.0 - 4.0) / 6.0), 0.02 * early);
+}
+
+// Characters switched while a steady reduction runs: the gain in force goes
+// on; nothing jumps until the first sample written under the new character
+// has reached the gain computer.
+TEST (Maximizer, CharacterChangeMakesNoGainJump)
+{
+    const double rate = 48000.0;
+    Maximizer m;
+    m.prepare (rate);
+    configure (m, clean, 20.0f * std::log10 (0.9f), 10.0f, 100.0f, 2, false);
+
+    std::vector<int> modes { clean };
+    for (int a = 0; a < 6; ++a)
+        for (int b = 0; b < 6; ++b)
+            if (a != b)
+            {
+                modes.push_back (a);
+                modes.push_back (b);
+            }
+
+    const int hold = 12000, piece = 64;
+    std::vector<float> left (piece), right (piece);
+    float previous = 0.0f;
+    for (size_t i = 0; i < modes.size(); ++i)
+    {
+        configure (m, modes[i], 20.0f * std::log10 (0.9f), 10.0f, 100.0f, 2, false);
+        const int unchanged = 6 + m.paths[0].extraDelay;
+        for (int done = 0; done < hold; done += piece)
+        {
+            std::fill (left.begin(), left.end(), 2.0f);
+            std::fill (right.begin(), right.end(), 2.0f);
+            m.process (left.data(), right.data(), piece);
+            for (int t = 0; t < piece && done + t < unchanged && i > 0; ++t)
+            {
+                ASSERT_NEAR (left[(size_t) t], previous, 1e-6f) << "from mode " << modes[i - 1] << " to " << modes[i];
+            }
+            previous = left[(size_t) piece - 1];
+        }
+        ASSERT_NEAR (right[(size_t) piece - 1], previous, 1e-6f);
+    }
+}
+
+// Whatever the settings and the signal, no output sample exceeds the ceiling
+// and the published reduction stays within 0..60 dB.
+TEST (Maximizer, NoOutputSampleExceedsTheCeiling)
+{
+    const double rates[] = { 44100.0, 48000.0, 96000.0, 192000.0 };
+    const float links[] = { 0.0f, 50.0f, 100.0f };
+    const int pieces[] = { 1, 7, 32, 513 };
+    const float drive = std::pow (10.0f, 24.0f / 20.0f);
+    std::mt19937 rng (7);
+
+    for (double rate : rates)
+        for (int mode = 0; mode < 6; ++mode)
+            for (float link : links)
+                for (int quality = 0; quality < 3; ++quality)
+                    for (bool truePeak : { false, true })
+                    {
+                        Maximizer m;
+                        m.prepare (rate);
+                        const float ceilingDb = -0.1f - 2.9f * std::uniform_real_distribution<float> (0.0f, 1.0f) (rng);
+                        configure (m, mode, ceilingDb, 1.0f + 500.0f * std::uniform_real_distribution<float> (0.0f, 1.0f) (rng),
+                                   link, quality, truePeak);
+
+                        const size_t length = 1536;
+                        std::vector<float> left (length), right (length);
+                        const auto hiss = noise (2 * length, 1.0f, (unsigned) rng());
+                        const int period = 2 + (int) (rng() % 60);
+                        for (size_t t = 0; t < length; ++t)
+                        {
+                            const size_t part = t * 3 / length;   // noise, then square waves, then impulses
+                            const float square = ((int) t / period) % 2 ? 1.0f : -1.0f;
+                            const float impulse = t % 97 == 0 ? 1.0f : (t % 89 == 0 ? -1.0f : 0.0f);
+                            left[t] = drive * (part == 0 ? hiss[t] : part == 1 ? square : impulse);
+                            right[t] = drive * (part == 0 ? hiss[length + t] : part == 1 ? -square : 0.3f * impulse);
+                        }
+                        run (m, left, right, pieces[rng() % 4]);
+
+                        for (size_t t = 0; t < length; ++t)
+                        {
+                            ASSERT_LE (std::abs (left[t]), m.ceilingGain) << "mode " << mode << " at " << rate;
+                            ASSERT_LE (std::abs (right[t]), m.ceilingGain) << "mode " << mode << " at " << rate;
+                        }
+                        const float reduction = m.gainReductionDb.load();
+                        ASSERT_GE (reduction, 0.0f);
+                        ASSERT_LE (reduction, 60.0f);
+                    }
+}
+
+// Techno-like test programme (kick, bass, bright hats) at +24 dB of drive;
+// `side` sets the hats' polarity, so the two channels differ.
+std::vector<float> programme (size_t length, double rate, unsigned seed, float side)
+{
+    std::mt19937 rng (seed);
+    std::normal_distribution<float> gauss (0.0f, 0.25f);
+    const float drive = std::pow (10.0f, 24.0f / 20.0f);
+    const size_t beat = (size_t) (rate * 60.0 / 128.0);
+    std::vector<float> x (length);
+    float previousWhite = 0.0f;
+    double kickPhase = 0.0;
+    for (size_t t = 0; t < length; ++t)
+    {
+        const double sinceKick = (double) (t % beat) / rate;
+        kickPhase += 2.0 * pi * (45.0 + 120.0 * std::exp (-sinceKick * 30.0)) / rate;
+        const float kick = 0.8f * (float) (std::exp (-sinceKick * 6.0) * std::sin (kickPhase));
+        const double bassPhase = std::fmod (55.0 * (double) t / rate, 1.0);
+        const float bass = 0.3f * (float) (2.0 * bassPhase - 1.0) * (sinceKick > 0.1 ? 1.0f : 0.3f);
+        const float white = gauss (rng);
+        const float hat = white - previousWhite;   // first difference: bright
+        previousWhite = white;
+        const double sinceHat = (double) (t % (beat / 2)) / rate;
+        x[t] = drive * (kick + bass + side * 0.4f * hat * (float) std::exp (-sinceHat * 40.0));
+    }
+    return x;
+}
+
+// Hard-driven programme with true peak on: the output's true peak, measured
+// by ideal interpolation, stays near the ceiling. The detector's 12 taps
+// underestimate the peaks of the square-like waves that the soft clip makes,
+// and a short look-ahead ramps the gain steeply just before a peak, so the
+// bounds depend on the character; without true peak every character is
+// several dB further over.
+TEST (Maximizer, TruePeakStaysNearTheCeiling)
+{
+    const double rate = 48000.0;
+    const size_t length = 18000, from = 1000;
+    const auto inLeft = programme (length, rate, 5, 1.0f);
+    const auto inRight = programme (length, rate, 6, -1.0f);
+
+    // dB above the ceiling allowed at 16x, per character; 8x gets 0.05 dB more.
+    const double bounds[6] = { 0.5, 2.6, 2.6, 0.15, 0.15, 2.8 };
+    for (int quality : { 2, 1, 0 })
+    {
+        std::cout << "[ true peak ] " << (4 << quality) << "x, dB above the ceiling per character:";
+        for (int mode = 0; mode < 6; ++mode)
+        {
+            if (quality == 0 && mode != clean && mode != transparent)
+                continue;
+            Maximizer m;
+            m.prepare (rate);
+            configure (m, mode, -1.0f, 60.0f, 100.0f, quality, true);
+            auto left = inLeft, right = inRight;
+            run (m, left, right, 512);
+            const double overDb = 20.0 * std::log10 (truePeakOf (left, right, from) / m.ceilingGain);
+            std::cout << " " << overDb;
+            if (quality > 0)
+            {
+                EXPECT_LE (overDb, bounds[mode] + (quality == 1 ? 0.05 : 0.0)) << "mode " << mode << ", " << (4 << quality) << "x";
+            }
+        }
+        std::cout << "\n";
+    }
+}
+
+TEST (Maximizer, ResetStateStartsFromSilenceAsAfterPreparation)
+{
+    Maximizer used, fresh;
+    for (auto* m : { &used, &fresh })
+    {
+        m->prepare (48000.0);
+        configure (*m, transparent, -1.0f, 200.0f, 100.0f, 1, true);
+    }
+
+    auto loudLeft = noise (5000, 4.0f, 3), loudRight = noise (5000, 4.0f, 4);
+    run (used, loudLeft, loudRight);
+    used.resetState();
+    EXPECT_EQ (used.gainReductionDb.load(), 0.0f);
+
+    auto a = noise (3000, 0.5f, 5), b = a;
+    auto c = noise (3000, 0.5f, 6), d = c;
+    run (used, a, c);
+    run (fresh, b, d);
+    for (size_t t = 0; t < a.size(); ++t)
+    {
+        ASSERT_EQ (a[t], b[t]) << t;
+        ASSERT_EQ (c[t], d[t]) << t;
+    }
+}
+
+// Time stamps are moved back long before the counter could overflow; the
+// output does not notice.
+TEST (Maximizer, TimeStampRenormalisationKeepsTheOutput)
+{
+    Maximizer shifted, plain;
+    for (auto* m : { &shifted, &plain })
+    {
+        m->prepare (44100.0);
+        configure (*m, smooth, -1.0f, 80.0f, 50.0f, 0, true);
+    }
+    auto a = noise (2000, 3.0f, 8), b = a, c = noise (2000, 3.0f, 9), d = c;
+    run (shifted, a, c);
+    run (plain, b, d);
+
+    for (auto& path : shifted.paths)
+    {
+        const int offset = (1 << 30) - path.time + 10;
+        for (auto& s : path.stamps)
+            s += offset;
+        path.time += offset;
+    }
+
+    a = noise (4000, 3.0f, 10), b = a, c = noise (4000, 3.0f, 11), d = c;
+    run (shifted, a, c);
+    run (plain, b, d);
+    for (size_t t = 0; t < a.size(); ++t)
+    {
+        ASSERT_EQ (a[t], b[t]) << t;
+        ASSERT_EQ (c[t], d[t]) << t;
+    }
+    for (const auto& path : shifted.paths)
+    {
+        EXPECT_LT (path.time, 1 << 20);
+    }
+}
+
+void setParameter (orvo::OrvoMasterProcessor& p, const juce::String& id, float plain)
+{
+    auto* parameter = p.apvts.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+}
+
+void processBlocks (orvo::OrvoMasterProcessor& p, std::vector<float>& left, std::vector<float>& right, int block)
+{
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    for (size_t done = 0; done < left.size(); done += (size_t) block)
+    {
+        const int n = (int) std::min ((size_t) block, left.size() - done);
+        buffer.setSize (2, n, false, false, true);
+        buffer.copyFrom (0, 0, left.data() + done, n);
+        buffer.copyFrom (1, 0, right.data() + done, n);
+        p.processBlock (buffer, midi);
+        std::copy (buffer.getReadPointer (0), buffer.getReadPointer (0) + n, left.data() + done);
+        std::copy (buffer.getReadPointer (1), buffer.getReadPointer (1) + n, right.data() + done);
+    }
+}
+
+// Through the host parameters and processBlock: the reported latency is the
+// delay, quiet audio passes unchanged, and "max_release" in milliseconds is
+// the time constant of the recovery (0.4 of it in Aggressive).
+TEST (Maximizer, HostParametersSetLatencyAndReleaseThroughTheProcessor)
+{
+    struct Case { double rate; int latency; int mode; double expectedSeconds; };
+    const Case cases[] = { { 44100.0, 270, clean, 0.1 }, { 48000.0, 293, aggressive, 0.04 } };
+
+    for (const auto& c : cases)
+    {
+        orvo::OrvoMasterProcessor p;
+        p.singleModule = 6;
+        setParameter (p, orvo::id::maxThreshold, 0.0f);
+        setParameter (p, orvo::id::maxCeiling, -1.0f);
+        setParameter (p, orvo::id::maxRelease, 100.0f);
+        setParameter (p, orvo::id::maxMode, (float) c.mode);
+        p.prepareToPlay (c.rate, 512);
+        EXPECT_EQ (p.getLatencySamples(), c.latency);
+
+        const auto inLeft = noise (6000, 0.3f, 14), inRight = noise (6000, 0.3f, 15);
+        auto left = inLeft, right = inRight;
+        processBlocks (p, left, right, 512);
+        for (size_t t = (size_t) c.latency; t < left.size(); ++t)
+        {
+            ASSERT_EQ (left[t], inLeft[t - (size_t) c.latency]) << t;
+            ASSERT_EQ (right[t], inRight[t - (size_t) c.latency]) << t;
+        }
+
+        // A spike over a steady level, then the recovery's log-linear fit.
+        const size_t spike = 1000, length = spike + (size_t) (6.0 * c.expectedSeconds * c.rate);
+        std::vector<float> steadyLeft (length, 0.45f), steadyRight (length, 0.45f);
+        steadyLeft[spike] = steadyRight[spike] = 0.85f * 1.8f;
+        processBlocks (p, steadyLeft, steadyRight, 512);
+        const size_t out = spike + (size_t) c.latency;
+        double sx = 0, sy = 0, sxx = 0, sxy = 0;
+        int count = 0;
+        for (size_t t = out + (size_t) (0.5 * c.expectedSeconds * c.rate); t < out + (size_t) (4.0 * c.expectedSeconds * c.rate); ++t)
+        {
+            const double x = (double) (t - out), y = std::log (1.0 - steadyLeft[t] / 0.45);
+            sx += x; sy += y; sxx += x * x; sxy += x * y;
+            ++count;
+        }
+        const double slope = (count * sxy - sx * sy) / (count * sxx - sx * sx);
+        EXPECT_NEAR (-1.0 / (slope * c.rate), c.expectedSeconds, 0.005 * c.expectedSeconds) << "mode " << c.mode;
+    }
+}
+
+// Samples that are not numbers or are infinite come out as silence or at the
+// ceiling; afterwards the limiter recovers.
+TEST (Maximizer, NonFiniteInputStaysWithinTheCeiling)
+{
+    Maximizer m;
+    m.prepare (48000.0);
+    configure (m, clean, -1.0f, 20.0f, 100.0f, 2, true);
+
+    auto left = noise (20000, 0.3f, 12), right = noise (20000, 0.3f, 13);
+    const auto inLeft = left;
+    left[100] = std::numeric_limits<float>::quiet_NaN();
+    right[200] = std::numeric_limits<float>::infinity();
+    left[300] = -std::numeric_limits<float>::infinity();
+    run (m, left, right);
+
+    for (size_t t = 0; t < left.size(); ++t)
+    {
+        ASSERT_LE (std::abs (left[t]), m.ceilingGain) << t;
+        ASSERT_LE (std::abs (right[t]), m.ceilingGain) << t;
+    }
+    EXPECT_EQ (m.gainReductionDb.load(), 60.0f);
+    // Well after the release, quiet audio passes unchanged again.
+    for (size_t t = 19000; t < left.size(); ++t)
+    {
+        ASSERT_EQ (left[t], inLeft[t - (size_t) m.latencySamples]);
+    }
+}
+} // namespace
