@@ -4,8 +4,6 @@
 #include "DelayedDry.h"
 #include "OversampledFrame.h"
 
-#include <vector>
-
 namespace orvo
 {
 
@@ -44,7 +42,6 @@ private:
     void clearHistory() noexcept;
 
     int preparedBlock = 0;
-    std::vector<float> bands; // per channel the low, mid and high band of one oversampled piece
 };
 
 } // namespace orvo
