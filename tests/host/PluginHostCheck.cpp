@@ -98,6 +98,17 @@ TEST_P (HostedPlugin, PresentsItselfWithStereoBusesAndItsParameters)
     EXPECT_EQ (freq->getText (freq->getDefaultValue(), 1024), lv2 ? "12000" : "12.00 kHz");
 }
 
+TEST_P (HostedPlugin, ListsTheFactoryPresetsAsPrograms)
+{
+    ASSERT_EQ (plugin->getNumPrograms(), 29);
+    juce::StringArray names;
+    for (int i = 0; i < plugin->getNumPrograms(); ++i)
+        names.add (plugin->getProgramName (i));
+    EXPECT_TRUE (names.contains ("Raw Techno"));
+    EXPECT_TRUE (names.contains ("Hard Techno"));
+    EXPECT_EQ (names.size(), 29);
+}
+
 TEST_P (HostedPlugin, ProcessesAudioAndRestoresItsState)
 {
     plugin->prepareToPlay (48000.0, 512);
