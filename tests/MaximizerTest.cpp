@@ -334,11 +334,10 @@ std::vector<float> programme (size_t length, double rate, unsigned seed, float s
 }
 
 // Hard-driven programme with true peak on: the output's true peak, measured
-// by ideal interpolation, stays near the ceiling. The detector's 12 taps
-// underestimate the peaks of the square-like waves that the soft clip makes,
-// and a short look-ahead ramps the gain steeply just before a peak, so the
-// bounds depend on the character; without true peak every character is
-// several dB further over.
+// by ideal interpolation, stays near the ceiling. The estimator sees only six
+// samples past a peak, which leaves the clipped characters' square-like waves
+// (energy up to the Nyquist frequency) partly unknown, so the bounds depend on
+// the character; without true peak every character is several dB further over.
 TEST (Maximizer, TruePeakStaysNearTheCeiling)
 {
     const double rate = 48000.0;
@@ -346,15 +345,15 @@ TEST (Maximizer, TruePeakStaysNearTheCeiling)
     const auto inLeft = programme (length, rate, 5, 1.0f);
     const auto inRight = programme (length, rate, 6, -1.0f);
 
-    // dB above the ceiling allowed at 16x, per character; 8x gets 0.05 dB more.
-    const double bounds[6] = { 0.5, 2.6, 2.6, 0.15, 0.15, 2.8 };
+    // dB above the ceiling allowed per quality (4x, 8x, 16x) and character.
+    const double bounds[3][6] = { { 0.25, 1.2, 1.2, 0.15, 0.15, 1.2 },
+                                  { 0.16, 0.95, 0.97, 0.14, 0.14, 1.05 },
+                                  { 0.16, 0.92, 0.93, 0.13, 0.13, 1.05 } };
     for (int quality : { 2, 1, 0 })
     {
         std::cout << "[ true peak ] " << (4 << quality) << "x, dB above the ceiling per character:";
         for (int mode = 0; mode < 6; ++mode)
         {
-            if (quality == 0 && mode != clean && mode != transparent)
-                continue;
             Maximizer m;
             m.prepare (rate);
             configure (m, mode, -1.0f, 60.0f, 100.0f, quality, true);
@@ -362,10 +361,7 @@ TEST (Maximizer, TruePeakStaysNearTheCeiling)
             run (m, left, right, 512);
             const double overDb = 20.0 * std::log10 (truePeakOf (left, right, from) / m.ceilingGain);
             std::cout << " " << overDb;
-            if (quality > 0)
-            {
-                EXPECT_LE (overDb, bounds[mode] + (quality == 1 ? 0.05 : 0.0)) << "mode " << mode << ", " << (4 << quality) << "x";
-            }
+            EXPECT_LE (overDb, bounds[quality][mode]) << "mode " << mode << ", " << (4 << quality) << "x";
         }
         std::cout << "\n";
     }

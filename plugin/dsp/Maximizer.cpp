@@ -175,6 +175,8 @@ void Maximizer::prepare (double rate)
     appliedMode = -1;
     applyMode (mode);
     detector.clear();
+    estimator.clear();
+    lastEstimate[0] = lastEstimate[1] = 0.0f;
     gainReductionDb.exchange (0.0f);
 }
 
@@ -192,6 +194,8 @@ void Maximizer::resetState() noexcept
     appliedMode = -1;
     applyMode (mode);
     detector.clear();
+    estimator.clear();
+    lastEstimate[0] = lastEstimate[1] = 0.0f;
     gainReductionDb.exchange (0.0f);
 }
 
@@ -246,10 +250,14 @@ void Maximizer::process (float* first, float* second, int n) noexcept
     const float link = stereoLink;
     const float release = releaseCoeff, slowAttack = slowAttackCoeff, slowRelease = slowReleaseCoeff;
 
+    if (estimator.phaseCount != detector.phaseCount)
+        estimator.setPhases (detector.phaseCount);
+
     float* lineFirst = delayFirst.data();
     float* lineSecond = delaySecond.data();
     int index = writeIndex;
     float smallestGain = 1.0f;
+    float before1 = truePeak ? lastEstimate[0] : 0.0f, before2 = truePeak ? lastEstimate[1] : 0.0f;
 
     {
         PathRun pathFirst (paths[0]), pathSecond (paths[1]);
@@ -271,7 +279,10 @@ void Maximizer::process (float* first, float* second, int n) noexcept
                     in1[t] = softClip (in1[t], knee, top);
                     in2[t] = softClip (in2[t], knee, top);
                 }
-            detector.processBlock (in1, in2, peaksFirst, peaksSecond, count);
+            if (truePeak)
+                estimator.processBlock (in1, in2, peaksFirst, peaksSecond, count);
+            else
+                estimator.skip (in1, in2, count);
 
             for (int t = 0; t < count; ++t)
             {
@@ -287,7 +298,12 @@ void Maximizer::process (float* first, float* second, int n) noexcept
                 float p2 = std::abs (lineSecond[peakIndex]);
                 if (truePeak)
                 {
-                    const float tp1 = peaksFirst[t], tp2 = peaksSecond[t];
+                    // The peaks on both sides of the sample: the gain in force
+                    // at either neighbour must cover the peak between them.
+                    const float after1 = peaksFirst[t], after2 = peaksSecond[t];
+                    const float tp1 = std::max (before1, after1), tp2 = std::max (before2, after2);
+                    before1 = after1;
+                    before2 = after2;
                     if (tp1 == tp1 && ! (p1 >= tp1))
                         p1 = tp1;
                     if (tp2 == tp2 && ! (p2 >= tp2))
@@ -330,6 +346,8 @@ void Maximizer::process (float* first, float* second, int n) noexcept
         }
     }
     writeIndex = index;
+    lastEstimate[0] = before1;
+    lastEstimate[1] = before2;
 
     // The largest reduction of the piece, at most 60 dB.
     const float reduction = smallestGain <= 0.0f ? 60.0f : std::min (-20.0f * std::log10 (smallestGain), 60.0f);

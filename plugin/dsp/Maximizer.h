@@ -1,4 +1,5 @@
 #pragma once
+#include "LimiterPeakEstimator.h"
 #include "TruePeakDetector.h"
 
 #include <atomic>
@@ -51,7 +52,9 @@ public:
     std::vector<float> delaySecond;
     int writeIndex = 0;
     GainPath paths[2];
-    TruePeakDetector detector;
+    TruePeakDetector detector;        // carries the quality: its phase count
+    LimiterPeakEstimator estimator;   // measures the peaks between samples, with the detector's phase count
+    float lastEstimate[2] {};         // each channel's estimate after the sample now entering the gain computer
     float ceilingGain = 0.89f;
     float releaseCoeff = 0.999f;
     float slowReleaseCoeff = 0.9999f;
