@@ -1,11 +1,11 @@
 #include "../plugin/dsp/ResonanceTamer.h"
+#include "BlockTimer.h"
 #include "PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -57,8 +57,10 @@ void resonanceTamer (benchmark::State& state)
 
     std::vector<float> first (static_cast<size_t> (block)), second (first.size());
     int position = 0;
-    long long samplesDone = 0, blocks = 0, hopBlocks = 0;
-    double worstSeconds = 0.0, totalSeconds = 0.0, hopSeconds = 0.0;
+    const double blockSeconds = block / rate;
+    BlockTimer timer (blockSeconds);
+    long long samplesDone = 0, hopBlocks = 0;
+    double hopSeconds = 0.0;
 
     for (auto _ : state)
     {
@@ -68,15 +70,10 @@ void resonanceTamer (benchmark::State& state)
         std::copy_n (sourceSecond.begin() + position, block, second.begin());
         position += block;
 
-        const auto start = std::chrono::steady_clock::now();
-        tamer.process (first.data(), second.data(), block);
-        const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        const double seconds = timer.time ([&] { tamer.process (first.data(), second.data(), block); });
 
         benchmark::DoNotOptimize (first.data());
         benchmark::DoNotOptimize (second.data());
-        worstSeconds = std::max (worstSeconds, seconds);
-        totalSeconds += seconds;
-        ++blocks;
         const bool heldFrame = samplesDone / tamer.hopSize != (samplesDone + block) / tamer.hopSize;
         if (heldFrame)
         {
@@ -86,9 +83,7 @@ void resonanceTamer (benchmark::State& state)
         samplesDone += block;
     }
 
-    const double blockSeconds = block / rate;
-    state.counters["x_realtime"] = totalSeconds > 0.0 ? static_cast<double> (blocks) * blockSeconds / totalSeconds : 0.0;
-    state.counters["worst_block"] = worstSeconds / blockSeconds;
+    timer.report (state);
     state.counters["hop_block"] = hopBlocks > 0 ? hopSeconds / static_cast<double> (hopBlocks) / blockSeconds : 0.0;
     state.counters["fft_size"] = tamer.latencySamples;
 }
@@ -122,8 +117,10 @@ void resonanceInProcessBlock (benchmark::State& state)
     juce::AudioBuffer<float> buffer (2, block);
     juce::MidiBuffer midi;
     int position = 0;
-    long long samplesDone = 0, blocks = 0, hopBlocks = 0;
-    double worstSeconds = 0.0, totalSeconds = 0.0, hopSeconds = 0.0;
+    const double blockSeconds = block / rate;
+    BlockTimer timer (blockSeconds);
+    long long samplesDone = 0, hopBlocks = 0;
+    double hopSeconds = 0.0;
 
     for (auto _ : state)
     {
@@ -133,14 +130,9 @@ void resonanceInProcessBlock (benchmark::State& state)
             buffer.copyFrom (ch, 0, source, ch, position, block);
         position += block;
 
-        const auto start = std::chrono::steady_clock::now();
-        processor.processBlock (buffer, midi);
-        const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        const double seconds = timer.time ([&] { processor.processBlock (buffer, midi); });
 
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        worstSeconds = std::max (worstSeconds, seconds);
-        totalSeconds += seconds;
-        ++blocks;
         if (samplesDone / hop != (samplesDone + block) / hop)
         {
             hopSeconds += seconds;
@@ -149,9 +141,7 @@ void resonanceInProcessBlock (benchmark::State& state)
         samplesDone += block;
     }
 
-    const double blockSeconds = block / rate;
-    state.counters["x_realtime"] = totalSeconds > 0.0 ? static_cast<double> (blocks) * blockSeconds / totalSeconds : 0.0;
-    state.counters["worst_block"] = worstSeconds / blockSeconds;
+    timer.report (state);
     state.counters["hop_block"] = hopBlocks > 0 ? hopSeconds / static_cast<double> (hopBlocks) / blockSeconds : 0.0;
 }
 

@@ -2,13 +2,13 @@
 #include "../plugin/dsp/Clipper.h"
 #include "../plugin/dsp/Exciter.h"
 #include "../plugin/dsp/Tape.h"
+#include "BlockTimer.h"
 #include "PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -81,8 +81,7 @@ void runModule (benchmark::State& state)
 
     std::vector<float> first (static_cast<size_t> (block)), second (first.size());
     int position = 0;
-    double worstSeconds = 0.0, totalSeconds = 0.0;
-    long long blocks = 0;
+    BlockTimer timer (block / rate);
 
     for (auto _ : state)
     {
@@ -92,20 +91,13 @@ void runModule (benchmark::State& state)
         std::copy_n (sourceSecond.begin() + position, block, second.begin());
         position += block;
 
-        const auto start = std::chrono::steady_clock::now();
-        module.process (first.data(), second.data(), block);
-        const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        timer.time ([&] { module.process (first.data(), second.data(), block); });
 
         benchmark::DoNotOptimize (first.data());
         benchmark::DoNotOptimize (second.data());
-        worstSeconds = std::max (worstSeconds, seconds);
-        totalSeconds += seconds;
-        ++blocks;
     }
 
-    const double blockSeconds = block / rate;
-    state.counters["x_realtime"] = totalSeconds > 0.0 ? static_cast<double> (blocks) * blockSeconds / totalSeconds : 0.0;
-    state.counters["worst_block"] = worstSeconds / blockSeconds;
+    timer.report (state);
 }
 
 // The same settings through the host parameters, for processBlock.
@@ -147,8 +139,7 @@ void runProcessBlock (benchmark::State& state)
     juce::AudioBuffer<float> buffer (2, block);
     juce::MidiBuffer midi;
     int position = 0;
-    double worstSeconds = 0.0, totalSeconds = 0.0;
-    long long blocks = 0;
+    BlockTimer timer (block / rate);
 
     for (auto _ : state)
     {
@@ -158,19 +149,12 @@ void runProcessBlock (benchmark::State& state)
             buffer.copyFrom (ch, 0, source, ch, position, block);
         position += block;
 
-        const auto start = std::chrono::steady_clock::now();
-        processor.processBlock (buffer, midi);
-        const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        timer.time ([&] { processor.processBlock (buffer, midi); });
 
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        worstSeconds = std::max (worstSeconds, seconds);
-        totalSeconds += seconds;
-        ++blocks;
     }
 
-    const double blockSeconds = block / rate;
-    state.counters["x_realtime"] = totalSeconds > 0.0 ? static_cast<double> (blocks) * blockSeconds / totalSeconds : 0.0;
-    state.counters["worst_block"] = worstSeconds / blockSeconds;
+    timer.report (state);
 }
 
 void sizes (benchmark::internal::Benchmark* b)

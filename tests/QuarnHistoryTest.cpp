@@ -1,4 +1,5 @@
 #include "../framework/QuarnHistory.h"
+#include "NullProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@
 namespace
 {
 // A processor with a few plain parameters and no audio, enough to drive the history.
-class HistoryTestProcessor : public juce::AudioProcessor
+class HistoryTestProcessor : public orvo::test::NullProcessor
 {
 public:
     static constexpr int numParams = 4;
@@ -21,21 +22,6 @@ public:
     }
 
     const juce::String getName() const override { return "HistoryTest"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 };
 
 // Counts the gestures the host would see, per parameter.

@@ -1,4 +1,5 @@
 #include "../plugin/dsp/ResonanceTamer.h"
+#include "AllocationCounter.h"
 #include "PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -10,85 +11,6 @@
 #include <limits>
 #include <random>
 #include <vector>
-
-#if __has_include("AllocationCounter.h")
-#include "AllocationCounter.h"
-#define ORVO_SHARED_ALLOCATION_COUNTER 1
-#endif
-
-// ---------------------------------------------------------------------------
-// Allocation counting: the shared counter of the test executable when it is
-// there, otherwise a minimal one of this file's own. Its replacements are weak,
-// so a shared counter linked in alongside always takes precedence.
-#if ! defined(ORVO_SHARED_ALLOCATION_COUNTER)
-#include <cstdlib>
-#include <new>
-
-namespace
-{
-thread_local bool tamerCounting = false;
-thread_local std::size_t tamerAllocations = 0;
-
-void* tamerAllocate (std::size_t size)
-{
-    if (tamerCounting)
-        ++tamerAllocations;
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-#define ORVO_WEAK __attribute__ ((weak))
-#if defined(__GLIBC__)
-// JUCE's heap blocks use malloc directly, so count the C allocator too.
-extern "C"
-{
-void* __libc_malloc (std::size_t);
-void* __libc_calloc (std::size_t, std::size_t);
-void* __libc_realloc (void*, std::size_t);
-
-ORVO_WEAK void* malloc (std::size_t size) noexcept
-{
-    if (tamerCounting)
-        ++tamerAllocations;
-    return __libc_malloc (size);
-}
-
-ORVO_WEAK void* calloc (std::size_t n, std::size_t size) noexcept
-{
-    if (tamerCounting)
-        ++tamerAllocations;
-    return __libc_calloc (n, size);
-}
-
-ORVO_WEAK void* realloc (void* p, std::size_t size) noexcept
-{
-    if (tamerCounting)
-        ++tamerAllocations;
-    return __libc_realloc (p, size);
-}
-}
-#endif
-
-ORVO_WEAK void* operator new (std::size_t size) { return tamerAllocate (size); }
-ORVO_WEAK void* operator new[] (std::size_t size) { return tamerAllocate (size); }
-ORVO_WEAK void operator delete (void* p) noexcept { std::free (p); }
-ORVO_WEAK void operator delete[] (void* p) noexcept { std::free (p); }
-ORVO_WEAK void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-ORVO_WEAK void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-
-namespace allocation
-{
-class CountingScope
-{
-public:
-    CountingScope() { tamerAllocations = 0; tamerCounting = true; }
-    ~CountingScope() { tamerCounting = false; }
-    std::size_t allocations() const { return tamerAllocations; }
-};
-} // namespace allocation
-#endif
 
 namespace
 {

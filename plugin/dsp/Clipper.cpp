@@ -56,25 +56,16 @@ void Clipper::resetState() noexcept
 
 void Clipper::process (float* first, float* second, int numSamples) noexcept
 {
-    if (dryPath.layoutSwitched (processFirst, processSecond))
-    {
-        // The history holds the other signal domain (left/right against mid/side).
-        oversampler.reset();
-        dryPath.clearRings();
-    }
-
     uint32_t peakBits = 0;
-    const bool finite = runOversampled (oversampler, dryPath, preparedBlock, first, second, numSamples,
-                                        processFirst, processSecond,
-                                        [&] (float* up0, float* up1, int count) noexcept
-                                        {
-                                            const uint32_t p0 = clipChannel (up0, count, driveGain, ceilingGain, softness);
-                                            const uint32_t p1 = clipChannel (up1, count, driveGain, ceilingGain, softness);
-                                            // Only processed channels count.
-                                            peakBits = std::max ({ peakBits, processFirst ? p0 : 0u, processSecond ? p1 : 0u });
-                                        });
-    if (! finite)
-        oversampler.reset();
+    runOversampled (oversampler, dryPath, preparedBlock, first, second, numSamples, processFirst, processSecond,
+                    [&] (float* up0, float* up1, int count) noexcept
+                    {
+                        const uint32_t p0 = clipChannel (up0, count, driveGain, ceilingGain, softness);
+                        const uint32_t p1 = clipChannel (up1, count, driveGain, ceilingGain, softness);
+                        // Only processed channels count.
+                        peakBits = std::max ({ peakBits, processFirst ? p0 : 0u, processSecond ? p1 : 0u });
+                    },
+                    [this]() noexcept { oversampler.reset(); }); // the clipper's only history
 
     const float peak = branchfree::fromBits (peakBits);
     if (peak > 1.0f)

@@ -3,6 +3,7 @@
 #include "BranchFree.h"
 #include "FastAtan.h"
 #include "FastTanh.h"
+#include "FiniteState.h"
 #include "StereoSplit.h"
 
 #include <algorithm>
@@ -61,12 +62,7 @@ void Exciter::prepare (double hostRate, int maxBlock)
 void Exciter::clearHistory() noexcept
 {
     oversampler.reset();
-    for (auto& ch : crossover.channels)
-        for (auto* stages : { ch.lowPass1, ch.highPass1, ch.lowPass2, ch.highPass2, ch.compLowPass, ch.compHighPass })
-        {
-            stages[0].reset();
-            stages[1].reset();
-        }
+    finitestate::clear (crossover);
     dcIn[0] = dcIn[1] = dcOut[0] = dcOut[1] = 0.0f;
 }
 
@@ -165,19 +161,9 @@ void Exciter::processOversampled (float* first, float* second, int count) noexce
 
 void Exciter::process (float* first, float* second, int numSamples) noexcept
 {
-    if (dryPath.layoutSwitched (processFirst, processSecond))
-    {
-        // The history holds the other signal domain (left/right against mid/side).
-        clearHistory();
-        dryPath.clearRings();
-    }
-
-    const bool finite = runOversampled (oversampler, dryPath, preparedBlock, first, second, numSamples,
-                                        processFirst, processSecond,
-                                        [this] (float* up0, float* up1, int count) noexcept
-                                        { processOversampled (up0, up1, count); });
-    if (! finite)
-        clearHistory();
+    runOversampled (oversampler, dryPath, preparedBlock, first, second, numSamples, processFirst, processSecond,
+                    [this] (float* up0, float* up1, int count) noexcept { processOversampled (up0, up1, count); },
+                    [this]() noexcept { clearHistory(); });
 }
 
 } // namespace orvo

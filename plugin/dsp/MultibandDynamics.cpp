@@ -1,8 +1,8 @@
 #include "MultibandDynamics.h"
 
+#include "BandChunks.h"
 #include "FiniteState.h"
 #include "GainComputer.h"
-#include "StereoSplit.h"
 #include "VectorMath.h"
 
 #include <algorithm>
@@ -28,8 +28,8 @@ void MultibandDynamics::process (float* first, float* second, int numSamples)
         return;
 
     float blockReduction[3] = { 0.0f, 0.0f, 0.0f };
-    for (int done = 0; done < numSamples; done += chunkSize)
-        processChunk (first + done, second + done, std::min (chunkSize, numSamples - done), blockReduction);
+    processInBands (crossover, first, second, numSamples, bandBuffers[0], bandBuffers[1],
+                    [&] (int count) noexcept { shapeBands (count, blockReduction); });
     recoverFromNonFiniteState();
 
     for (int k = 0; k < 3; ++k)
@@ -51,13 +51,11 @@ void MultibandDynamics::recoverFromNonFiniteState() noexcept
     }
 }
 
-void MultibandDynamics::processChunk (float* first, float* second, int numSamples, float (&blockReduction)[3]) noexcept
+void MultibandDynamics::shapeBands (int numSamples, float (&blockReduction)[3]) noexcept
 {
     auto& left = bandBuffers[0];
     auto& right = bandBuffers[1];
     const float dry = 1.0f - mix;
-
-    splitStereo (crossover, first, second, numSamples, left, right);
 
     // Per band in passes, so that the levels' logs and the gains' exps run
     // over the whole chunk at once; only the smoothing carries state.
@@ -106,12 +104,6 @@ void MultibandDynamics::processChunk (float* first, float* second, int numSample
             if (useSecond)
                 r[i] *= bandGain;
         }
-    }
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        first[i] = left[0][i] + left[1][i] + left[2][i];
-        second[i] = right[0][i] + right[1][i] + right[2][i];
     }
 }
 

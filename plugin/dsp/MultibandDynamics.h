@@ -44,7 +44,8 @@ private:
     float bandBuffers[2][3][chunkSize] {};
     float scratch[2][chunkSize] {};
 
-    void processChunk (float* first, float* second, int numSamples, float (&blockReduction)[3]) noexcept;
+    // Works on the first numSamples samples of the band buffers.
+    void shapeBands (int numSamples, float (&blockReduction)[3]) noexcept;
     void recoverFromNonFiniteState() noexcept;
 };
 

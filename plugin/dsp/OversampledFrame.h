@@ -30,17 +30,25 @@ inline void prepareOversampled (Oversampler& oversampler, DelayedDry& dryPath, d
 // input, upsample, let work(up0, up1, upCount) shape the oversampled samples of
 // both channels, downsample, and crossfade with the delayed dry input. When
 // both channels are dry and no fade is running, only the dry copy runs.
-// Returns false when the downsampled output was not finite, so the caller can
-// clear the filter history a NaN or infinity has poisoned.
-template <typename Work>
-bool runOversampled (Oversampler& oversampler, DelayedDry& dryPath, int maxBlock,
+// clearHistory() clears the module's filter history: when the channel layout
+// switched, as it then holds the other signal domain (left/right against
+// mid/side), and when the downsampled output was not finite, as a NaN or
+// infinity has poisoned it.
+template <typename Work, typename ClearHistory>
+void runOversampled (Oversampler& oversampler, DelayedDry& dryPath, int maxBlock,
                      float* first, float* second, int numSamples,
-                     bool wantFirst, bool wantSecond, Work&& work) noexcept
+                     bool wantFirst, bool wantSecond, Work&& work, ClearHistory&& clearHistory) noexcept
 {
+    if (dryPath.layoutSwitched (wantFirst, wantSecond))
+    {
+        clearHistory();
+        dryPath.clearRings();
+    }
+
     if (numSamples <= 0 || ! dryPath.isPrepared())
     {
         dryPath.mix (first, second, 0, wantFirst, wantSecond);
-        return true;
+        return;
     }
 
     bool finite = true;
@@ -70,7 +78,8 @@ bool runOversampled (Oversampler& oversampler, DelayedDry& dryPath, int maxBlock
         finite = finite && std::isfinite (a[n - 1]) && std::isfinite (b[n - 1]);
         dryPath.mix (a, b, n, wantFirst, wantSecond);
     }
-    return finite;
+    if (! finite)
+        clearHistory();
 }
 
 } // namespace orvo

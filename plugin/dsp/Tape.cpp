@@ -114,20 +114,10 @@ void Tape::processOversampled (float* first, float* second, int count) noexcept
 
 void Tape::process (float* first, float* second, int numSamples) noexcept
 {
-    if (dryPath.layoutSwitched (processFirst, processSecond))
-    {
-        // The history holds the other signal domain (left/right against mid/side).
-        clearHistory();
-        dryPath.clearRings();
-    }
-
     piecePeak = 0.0f;
-    const bool finite = runOversampled (oversampler, dryPath, preparedBlock, first, second, numSamples,
-                                        processFirst, processSecond,
-                                        [this] (float* up0, float* up1, int count) noexcept
-                                        { processOversampled (up0, up1, count); });
-    if (! finite)
-        clearHistory();
+    runOversampled (oversampler, dryPath, preparedBlock, first, second, numSamples, processFirst, processSecond,
+                    [this] (float* up0, float* up1, int count) noexcept { processOversampled (up0, up1, count); },
+                    [this]() noexcept { clearHistory(); });
 
     if (piecePeak > 0.0f)
         storeMax (drivePeak, piecePeak);

@@ -1,7 +1,7 @@
 #include "Transients.h"
 
+#include "BandChunks.h"
 #include "FiniteState.h"
-#include "StereoSplit.h"
 #include "VectorMath.h"
 
 #include <algorithm>
@@ -34,8 +34,8 @@ void Transients::process (float* first, float* second, int numSamples)
         return;
 
     float blockActivity[3] = { 0.0f, 0.0f, 0.0f };
-    for (int done = 0; done < numSamples; done += chunkSize)
-        processChunk (first + done, second + done, std::min (chunkSize, numSamples - done), blockActivity);
+    processInBands (crossover, first, second, numSamples, bandBuffers[0], bandBuffers[1],
+                    [&] (int count) noexcept { shapeBands (count, blockActivity); });
     recoverFromNonFiniteState();
 
     for (int k = 0; k < 3; ++k)
@@ -57,12 +57,10 @@ void Transients::recoverFromNonFiniteState() noexcept
     }
 }
 
-void Transients::processChunk (float* first, float* second, int numSamples, float (&blockActivity)[3]) noexcept
+void Transients::shapeBands (int numSamples, float (&blockActivity)[3]) noexcept
 {
     auto& left = bandBuffers[0];
     auto& right = bandBuffers[1];
-
-    splitStereo (crossover, first, second, numSamples, left, right);
 
     // Per band in passes, so that the logs of the follower ratios and the
     // exps of the gains run over the whole chunk at once; only the followers
@@ -113,12 +111,6 @@ void Transients::processChunk (float* first, float* second, int numSamples, floa
                 r[i] *= g;
         }
         bands[k] = band;
-    }
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        first[i] = left[0][i] + left[1][i] + left[2][i];
-        second[i] = right[0][i] + right[1][i] + right[2][i];
     }
 }
 
