@@ -81,11 +81,19 @@ void truePeakDetector (benchmark::State& state)
 }
 BENCHMARK (truePeakDetector)->Arg (4)->Arg (8)->Arg (16);
 
-// Block form: four consecutive samples per SIMD register.
+// Block form: four (SSE) or eight (AVX2, where the processor has it)
+// consecutive samples per SIMD register.
 void truePeakDetectorBlock (benchmark::State& state)
 {
     orvo::TruePeakDetector detector;
     detector.setPhases ((int) state.range (0));
+    const bool wide = state.range (1) == 8;
+    if (wide && ! detector.wideLanes)
+    {
+        state.SkipWithError ("no AVX2 on this processor");
+        return;
+    }
+    detector.wideLanes = wide;
     const auto left = noiseBlock (3, blockSize), right = noiseBlock (4, blockSize);
     std::vector<float> peaksLeft (blockSize), peaksRight (blockSize);
     for (auto _ : state)
@@ -97,7 +105,7 @@ void truePeakDetectorBlock (benchmark::State& state)
     }
     reportRealtime (state, blockSize);
 }
-BENCHMARK (truePeakDetectorBlock)->Arg (4)->Arg (8)->Arg (16);
+BENCHMARK (truePeakDetectorBlock)->ArgsProduct ({ { 4, 8, 16 }, { 4, 8 } })->ArgNames ({ "phases", "lanes" });
 
 // The same interpolation written the plain way, one phase at a time as a dot
 // product over its taps, kept scalar: the baseline for the detector above.

@@ -127,43 +127,50 @@ TEST (TruePeakDetector, ImpulseAndSquareWave)
 TEST (TruePeakDetector, MatchesStraightforwardInterpolator)
 {
     // Sample by sample and in blocks of uneven length, against a plain
-    // reading of the design, for the vectorised phase counts and one other.
+    // reading of the design, for the vectorised phase counts and one other,
+    // with four lanes and (where the processor has them) eight.
     std::mt19937 rng (7);
     std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
     std::uniform_int_distribution<int> blockLength (0, 150);
 
-    for (int phases : { 4, 8, 16, 3 })
+    for (bool wide : { false, true })
     {
-        TruePeakDetector single, blocked;
-        single.setPhases (phases);
-        blocked.setPhases (phases);
-        ReferenceInterpolator refLeft (phases), refRight (phases);
-
-        std::vector<float> left, right, peaksLeft, peaksRight;
-        for (int b = 0; b < 40; ++b)
+        for (int phases : { 4, 8, 16, 3 })
         {
-            const int n = blockLength (rng);
-            left.resize ((size_t) n);
-            right.resize ((size_t) n);
-            peaksLeft.assign ((size_t) n, -1.0f);
-            peaksRight.assign ((size_t) n, -1.0f);
-            for (int i = 0; i < n; ++i)
-            {
-                left[(size_t) i] = dist (rng);
-                right[(size_t) i] = 0.5f * dist (rng);
-            }
+            TruePeakDetector single, blocked;
+            if (wide && ! blocked.wideLanes)
+                continue;
+            blocked.wideLanes = wide;
+            single.setPhases (phases);
+            blocked.setPhases (phases);
+            ReferenceInterpolator refLeft (phases), refRight (phases);
 
-            blocked.processBlock (left.data(), right.data(), peaksLeft.data(), peaksRight.data(), n);
-            for (int i = 0; i < n; ++i)
+            std::vector<float> left, right, peaksLeft, peaksRight;
+            for (int b = 0; b < 40; ++b)
             {
-                float pl, pr;
-                single.process (left[(size_t) i], right[(size_t) i], pl, pr);
-                const float expectedLeft = refLeft.push (left[(size_t) i]);
-                const float expectedRight = refRight.push (right[(size_t) i]);
-                ASSERT_FLOAT_EQ (pl, expectedLeft) << phases << " phases";
-                ASSERT_FLOAT_EQ (pr, expectedRight) << phases << " phases";
-                ASSERT_EQ (peaksLeft[(size_t) i], pl) << phases << " phases, block " << b << ", sample " << i;
-                ASSERT_EQ (peaksRight[(size_t) i], pr) << phases << " phases, block " << b << ", sample " << i;
+                const int n = blockLength (rng);
+                left.resize ((size_t) n);
+                right.resize ((size_t) n);
+                peaksLeft.assign ((size_t) n, -1.0f);
+                peaksRight.assign ((size_t) n, -1.0f);
+                for (int i = 0; i < n; ++i)
+                {
+                    left[(size_t) i] = dist (rng);
+                    right[(size_t) i] = 0.5f * dist (rng);
+                }
+
+                blocked.processBlock (left.data(), right.data(), peaksLeft.data(), peaksRight.data(), n);
+                for (int i = 0; i < n; ++i)
+                {
+                    float pl, pr;
+                    single.process (left[(size_t) i], right[(size_t) i], pl, pr);
+                    const float expectedLeft = refLeft.push (left[(size_t) i]);
+                    const float expectedRight = refRight.push (right[(size_t) i]);
+                    ASSERT_FLOAT_EQ (pl, expectedLeft) << phases << " phases";
+                    ASSERT_FLOAT_EQ (pr, expectedRight) << phases << " phases";
+                    ASSERT_EQ (peaksLeft[(size_t) i], pl) << phases << " phases, wide " << wide << ", block " << b << ", sample " << i;
+                    ASSERT_EQ (peaksRight[(size_t) i], pr) << phases << " phases, wide " << wide << ", block " << b << ", sample " << i;
+                }
             }
         }
     }

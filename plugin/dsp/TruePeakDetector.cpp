@@ -1,7 +1,9 @@
 #include "TruePeakDetector.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace orvo
@@ -35,7 +37,7 @@ void TruePeakDetector::setPhases (int phases)
         {
             coeffs[p][k] = static_cast<float> (coeffs[p][k] / sum);
             tapGroups[k][p / lanes][p % lanes] = coeffs[p][k];
-            tapBroadcast[p][k] = Lanes { coeffs[p][k], coeffs[p][k], coeffs[p][k], coeffs[p][k] };
+            std::fill (std::begin (tapBroadcast[p][k]), std::end (tapBroadcast[p][k]), coeffs[p][k]);
         }
     }
 
@@ -63,49 +65,146 @@ float TruePeakDetector::channelPeakAnyCount (const float* newest) const noexcept
     return peak;
 }
 
-// Magnitudes of the phases firstPhase.. for the 4 x tiles samples at
-// samples[0..]; samples[-11..-1] hold the older input. Each phase and tile
-// is its own chain of sums, so several chains run at once.
-template <int firstPhase, int phases, int tiles>
-inline void TruePeakDetector::samplePeaks (const float* samples, Lanes* largest) const noexcept
+// The helpers below are always inlined, so no eight-lane value ever crosses
+// a call between code built with and without AVX. (GCC gives this warning
+// at the end of the file, hence no pop.)
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace
 {
-    Lanes y[static_cast<unsigned> (tiles)][static_cast<unsigned> (phases)] = {};
+using Narrow = float __attribute__ ((vector_size (16)));
+using Wide = float __attribute__ ((vector_size (32)));
+using NarrowBits = std::int32_t __attribute__ ((vector_size (16)));
+using WideBits = std::int32_t __attribute__ ((vector_size (32)));
+
+template <typename V> struct BitsOf;
+template <> struct BitsOf<Narrow> { using Type = NarrowBits; };
+template <> struct BitsOf<Wide> { using Type = WideBits; };
+
+template <typename V>
+constexpr int lanesOf = static_cast<int> (sizeof (V) / sizeof (float));
+
+// The same NaN-keeping maximum and magnitude as for four lanes, at any width.
+template <typename V>
+__attribute__ ((always_inline)) inline V largerKeepingNaN (V a, V b) noexcept
+{
+    using Bits = typename BitsOf<V>::Type;
+    const Bits takeA = (a > b) | (a != a);
+    return (V) (((Bits) a & takeA) | ((Bits) b & ~takeA));
+}
+
+template <typename V>
+__attribute__ ((always_inline)) inline V absolute (V y) noexcept
+{
+    using Bits = typename BitsOf<V>::Type;
+    return (V) ((Bits) y & 0x7fffffff);
+}
+
+constexpr int maxPhases = TruePeakDetector::maxPhases;
+constexpr int tapsPerPhase = TruePeakDetector::tapsPerPhase;
+
+// Every tap of the detector repeated in eight lanes.
+using Taps = float[maxPhases][tapsPerPhase][8];
+
+// Magnitudes of the phases firstPhase.. for the lanes x tiles samples at
+// samples[0..]; samples[-11..-1] hold the older input. Each phase and tile
+// is its own chain of sums, so several chains run at once; every chain adds
+// its taps in order 0..11, as a scalar sum would.
+template <typename V, int firstPhase, int phases, int tiles>
+__attribute__ ((always_inline)) inline void samplePeaks (const Taps& taps, const float* samples, V* largest) noexcept
+{
+    constexpr int lanes = lanesOf<V>;
+    V y[static_cast<unsigned> (tiles)][static_cast<unsigned> (phases)] = {};
     for (int k = 0; k < tapsPerPhase; ++k)
         for (int t = 0; t < tiles; ++t)
         {
-            Lanes x;
+            V x;
             std::memcpy (&x, samples + lanes * t - k, sizeof (x));
             for (int p = 0; p < phases; ++p)
-                y[t][p] += tapBroadcast[firstPhase + p][k] * x;
+            {
+                V tap;
+                std::memcpy (&tap, taps[firstPhase + p][k], sizeof (tap));
+                y[t][p] += tap * x;
+            }
         }
 
     for (int t = 0; t < tiles; ++t)
         for (int p = 0; p < phases; ++p)
-            largest[t] = maxKeepingNaN (largest[t], magnitude (y[t][p]));
+            largest[t] = largerKeepingNaN (largest[t], absolute (y[t][p]));
 }
 
-template <int phases>
-void TruePeakDetector::interpolateRun (const float* samples, float* peaks, int count) const noexcept
+template <typename V, int phases, int tiles>
+__attribute__ ((always_inline)) inline void interpolateTiles (const Taps& taps, const float* samples, float* peaks) noexcept
 {
-    // Eight chains of sums at a time (two tiles of four samples, four phases
-    // per pass) keep the SIMD units busy without running out of registers.
-    constexpr int tiles = 2;
-    constexpr int step = lanes * tiles;
-
-    for (int t = 0; t + step <= count; t += step)
+    V largest[static_cast<unsigned> (tiles)] = {};
+    samplePeaks<V, 0, 4, tiles> (taps, samples, largest);
+    if constexpr (phases >= 8)
+        samplePeaks<V, 4, 4, tiles> (taps, samples, largest);
+    if constexpr (phases >= 16)
     {
-        Lanes largest[tiles] = {};
-        samplePeaks<0, 4, tiles> (samples + t, largest);
-        if constexpr (phases >= 8)
-            samplePeaks<4, 4, tiles> (samples + t, largest);
-        if constexpr (phases >= 16)
-        {
-            samplePeaks<8, 4, tiles> (samples + t, largest);
-            samplePeaks<12, 4, tiles> (samples + t, largest);
-        }
-        std::memcpy (peaks + t, largest, sizeof (largest));
+        samplePeaks<V, 8, 4, tiles> (taps, samples, largest);
+        samplePeaks<V, 12, 4, tiles> (taps, samples, largest);
+    }
+    std::memcpy (peaks, largest, sizeof (largest));
+}
+
+// Eight chains of sums at a time (two tiles, four phases per pass) keep the
+// SIMD units busy without running out of registers. count is a multiple of
+// eight; with eight lanes a last lone tile of eight samples runs on its own.
+template <typename V, int phases>
+__attribute__ ((always_inline)) inline void interpolate (const Taps& taps, const float* samples, float* peaks, int count) noexcept
+{
+    constexpr int step = 2 * lanesOf<V>;
+    int t = 0;
+    for (; t + step <= count; t += step)
+        interpolateTiles<V, phases, 2> (taps, samples + t, peaks + t);
+    if (t < count)
+        interpolateTiles<V, phases, 1> (taps, samples + t, peaks + t);
+}
+
+template <typename V>
+__attribute__ ((always_inline)) inline void interpolateAnyGroupCount (const Taps& taps, int phaseCount, const float* samples,
+                                                                      float* peaks, int count) noexcept
+{
+    switch (phaseCount)
+    {
+        case 4:  interpolate<V, 4> (taps, samples, peaks, count); break;
+        case 8:  interpolate<V, 8> (taps, samples, peaks, count); break;
+        default: interpolate<V, 16> (taps, samples, peaks, count); break;
     }
 }
+} // namespace
+
+void TruePeakDetector::interpolateRun (const float* samples, float* peaks, int count) const noexcept
+{
+    interpolateAnyGroupCount<Narrow> (tapBroadcast, phaseCount, samples, peaks, count);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Compiled for AVX2 without FMA: a fused multiply-add would round
+// differently from process().
+__attribute__ ((target ("avx2")))
+void TruePeakDetector::interpolateRunWide (const float* samples, float* peaks, int count) const noexcept
+{
+    interpolateAnyGroupCount<Wide> (tapBroadcast, phaseCount, samples, peaks, count);
+}
+
+bool TruePeakDetector::cpuHasWideLanes() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2");
+}
+#else
+void TruePeakDetector::interpolateRunWide (const float* samples, float* peaks, int count) const noexcept
+{
+    interpolateRun (samples, peaks, count);
+}
+
+bool TruePeakDetector::cpuHasWideLanes() noexcept
+{
+    return false;
+}
+#endif
 
 void TruePeakDetector::processBlock (const float* left, const float* right, float* peaksLeft, float* peaksRight, int n) noexcept
 {
@@ -128,16 +227,18 @@ void TruePeakDetector::processBlock (const float* left, const float* right, floa
             std::memcpy (samples[ch], &delayLine[ch][delayIndex + 1], sizeof (float) * history);
             std::memcpy (samples[ch] + history, inputs[ch], sizeof (float) * (size_t) run);
 
-            switch (phaseCount)
-            {
-                case 4:  interpolateRun<4> (samples[ch] + history, outputs[ch], run); break;
-                case 8:  interpolateRun<8> (samples[ch] + history, outputs[ch], run); break;
-                default: interpolateRun<16> (samples[ch] + history, outputs[ch], run); break;
-            }
+            if (wideLanes)
+                interpolateRunWide (samples[ch] + history, outputs[ch], run);
+            else
+                interpolateRun (samples[ch] + history, outputs[ch], run);
+
+            // The newest 12 samples become the delay line, oldest first.
+            const float* newest = samples[ch] + history + run - tapsPerPhase;
+            std::memcpy (delayLine[ch], newest, sizeof (float) * tapsPerPhase);
+            std::memcpy (delayLine[ch] + tapsPerPhase, newest, sizeof (float) * tapsPerPhase);
         }
 
-        for (int j = std::max (0, run - tapsPerPhase); j < run; ++j)
-            pushToDelayLine (inputs[0][j], inputs[1][j]);
+        delayIndex = 0;
         done += run;
     }
 

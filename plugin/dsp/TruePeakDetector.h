@@ -20,6 +20,9 @@ public:
     float delayLine[2][2 * tapsPerPhase] {};
     int delayIndex = 0;
     int phaseCount = 0;
+    // processBlock() uses eight lanes (AVX2) where the processor has them;
+    // both widths give the same results.
+    bool wideLanes = cpuHasWideLanes();
 
     TruePeakDetector() { setPhases (4); }
 
@@ -63,9 +66,10 @@ private:
     // The taps laid out tap-major for process(): group g of tap k holds
     // phases 4g..4g+3.
     Lanes tapGroups[tapsPerPhase][maxGroups] {};
-    // Every tap repeated in all four lanes for processBlock(), where the
-    // lanes are four consecutive samples.
-    Lanes tapBroadcast[maxPhases][tapsPerPhase] {};
+    // Every tap repeated eight times for processBlock(), where the lanes are
+    // consecutive samples; four-lane code reads the first four.
+    static constexpr int maxLanes = 8;
+    alignas (32) float tapBroadcast[maxPhases][tapsPerPhase][maxLanes] {};
 
     // Larger of two magnitudes, where a NaN in either one wins, so that a
     // broken input shows in the result instead of vanishing. Branch-free.
@@ -105,10 +109,11 @@ private:
     // Phase counts other than 4, 8 and 16, one phase at a time.
     float channelPeakAnyCount (const float* newest) const noexcept;
 
-    template <int firstPhase, int phases, int tiles>
-    __attribute__ ((always_inline)) void samplePeaks (const float* samples, Lanes* largest) const noexcept;
-    template <int phases>
+    static bool cpuHasWideLanes() noexcept;
+
+    // Interpolates one channel's run, four or eight samples per register.
     void interpolateRun (const float* samples, float* peaks, int count) const noexcept;
+    void interpolateRunWide (const float* samples, float* peaks, int count) const noexcept;
 
     void pushToDelayLine (float left, float right) noexcept
     {
