@@ -45,32 +45,7 @@ Preset presetFromProfile (const TechnoProfile& p)
     add ("dyn3_attack", 20.0f);
     add ("dyn3_release", 120.0f);
 
-    if (p.exciterHighs > 0.0f)
-    {
-        add ("exc_on", 1.0f);
-        add ("exc1_amount", 0.0f);
-        add ("exc3_amount", p.exciterHighs);
-        add ("exc3_mode", 0.0f); // Warm
-    }
-
-    add ("img_on", 1.0f);
-    add ("img_mono_on", 1.0f);
-    add ("img_mono_freq", p.monoHz);
-    add ("img2_width", p.midWidth);
-    add ("img3_width", p.highWidth);
-
-    if (p.clipAmount > 0.0f)
-    {
-        add ("clip_on", 1.0f);
-        add ("clip_drive", 0.0f);
-        add ("clip_soft", p.clipSoft);
-        add ("clip_ceiling", clipCeilingFor (p.clipAmount, p.ceiling));
-    }
-
-    add ("max_on", 1.0f);
-    add ("max_threshold", maxThresholdFor (p.lufs));
-    add ("max_ceiling", p.ceiling);
-    add ("max_truepeak", 1.0f);
+    addHighsWidthClipAndLimiter (p, add);
     add ("max_release", p.lufs > -9.5f ? 60.0f : 100.0f);
 
     return preset;

@@ -177,32 +177,7 @@ Preset presetFromStyle (const Style& s)
         add ("tape_high", s.tapeHigh);
     }
 
-    if (s.exciterHighs > 0.0f)
-    {
-        add ("exc_on", 1.0f);
-        add ("exc1_amount", 0.0f);
-        add ("exc3_amount", s.exciterHighs);
-        add ("exc3_mode", 0.0f); // Warm
-    }
-
-    add ("img_on", 1.0f);
-    add ("img_mono_on", 1.0f);
-    add ("img_mono_freq", s.monoHz);
-    add ("img2_width", s.midWidth);
-    add ("img3_width", s.highWidth);
-
-    if (s.clipAmount > 0.0f)
-    {
-        add ("clip_on", 1.0f);
-        add ("clip_drive", 0.0f);
-        add ("clip_soft", s.clipSoft);
-        add ("clip_ceiling", clipCeilingFor (s.clipAmount, s.ceiling));
-    }
-
-    add ("max_on", 1.0f);
-    add ("max_threshold", maxThresholdFor (s.lufs));
-    add ("max_ceiling", s.ceiling);
-    add ("max_truepeak", 1.0f);
+    addHighsWidthClipAndLimiter (s, add);
     add ("max_mode", (float) s.maxMode);
     add ("max_release", s.maxRelease);
 

@@ -71,4 +71,37 @@ inline float maxThresholdFor (float targetLufs)
     return -presetClamp (targetLufs + 16.0f, 0.0f, 20.0f);
 }
 
+// The exciter's highs, the imager and the clipper, and the limiter's start,
+// written alike for a profile and for a style (both carry these settings).
+template <typename Settings, typename Add>
+void addHighsWidthClipAndLimiter (const Settings& s, Add&& add)
+{
+    if (s.exciterHighs > 0.0f)
+    {
+        add ("exc_on", 1.0f);
+        add ("exc1_amount", 0.0f);
+        add ("exc3_amount", s.exciterHighs);
+        add ("exc3_mode", 0.0f); // Warm
+    }
+
+    add ("img_on", 1.0f);
+    add ("img_mono_on", 1.0f);
+    add ("img_mono_freq", s.monoHz);
+    add ("img2_width", s.midWidth);
+    add ("img3_width", s.highWidth);
+
+    if (s.clipAmount > 0.0f)
+    {
+        add ("clip_on", 1.0f);
+        add ("clip_drive", 0.0f);
+        add ("clip_soft", s.clipSoft);
+        add ("clip_ceiling", clipCeilingFor (s.clipAmount, s.ceiling));
+    }
+
+    add ("max_on", 1.0f);
+    add ("max_threshold", maxThresholdFor (s.lufs));
+    add ("max_ceiling", s.ceiling);
+    add ("max_truepeak", 1.0f);
+}
+
 } // namespace orvo
