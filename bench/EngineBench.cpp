@@ -22,6 +22,16 @@ void processBlockWithModule (benchmark::State& state)
     processor.singleModule = module;
     processor.prepareToPlay (rate, blockSize);
 
+    // The Match EQ does nothing until it learned a curve: give it one with
+    // every correction band in use.
+    if (module == 7)
+    {
+        float gains[orvo::MatchEq::numBands];
+        for (int k = 0; k < orvo::MatchEq::numBands; ++k)
+            gains[k] = (k % 2 == 0 ? 3.0f : -2.0f);
+        processor.matchEq.stageGains (gains);
+    }
+
     // One second of noise and a sine, played in a loop.
     const int sourceLength = (int) rate;
     juce::AudioBuffer<float> source (2, sourceLength);

@@ -72,20 +72,38 @@ void MatchEq::pickUpStagedGains()
 void MatchEq::process (float* first, float* second, int n)
 {
     pickUpStagedGains();
-    if (n < 1)
+    if (n < 1 || activeCount == 0 || ! (processFirst || processSecond))
         return;
 
-    for (int channel = 0; channel < 2; ++channel)
+    // Each sample runs through every active section in turn; a section's
+    // output depends only on its own input sequence, so this gives exactly the
+    // result of filtering the whole piece section by section, while the
+    // sections' (and the two channels') recursions overlap in the processor.
+    if (processFirst && processSecond)
     {
-        if (channel == 0 ? ! processFirst : ! processSecond)
-            continue;
-        float* samples = channel == 0 ? first : second;
-        for (int a = 0; a < activeCount; ++a)
+        for (int i = 0; i < n; ++i)
         {
-            auto& section = filters[channel][activeBands[a]];
-            for (int i = 0; i < n; ++i)
-                samples[i] = section.process (samples[i]);
+            float a = first[i], b = second[i];
+            for (int k = 0; k < activeCount; ++k)
+            {
+                const int band = activeBands[k];
+                a = filters[0][band].process (a);
+                b = filters[1][band].process (b);
+            }
+            first[i] = a;
+            second[i] = b;
         }
+        return;
+    }
+
+    const int channel = processFirst ? 0 : 1;
+    float* samples = channel == 0 ? first : second;
+    for (int i = 0; i < n; ++i)
+    {
+        float x = samples[i];
+        for (int k = 0; k < activeCount; ++k)
+            x = filters[channel][activeBands[k]].process (x);
+        samples[i] = x;
     }
 }
 } // namespace orvo
