@@ -31,8 +31,9 @@ const juce::String silentText = "That file is silent.";
 
 struct TempFolder
 {
+    // A unique name: CTest runs several of these tests at once in separate processes.
     juce::File dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                         .getNonexistentChildFile ("orvo-reference-test", "");
+                         .getChildFile ("orvo-reference-test-" + juce::Uuid().toString());
     TempFolder() { dir.createDirectory(); }
     ~TempFolder() { dir.deleteRecursively(); }
     juce::File file (const juce::String& name) const { return dir.getChildFile (name); }
