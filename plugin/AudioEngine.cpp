@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "dsp/FiniteSample.h"
 #include "ListeningGains.h"
 
 #include <cmath>
@@ -46,15 +47,6 @@ namespace
             first[i] = mid + side;
             second[i] = mid - side;
         }
-    }
-
-    // A NaN or infinity from upstream would poison every filter state it
-    // passes and never leave again; it enters the chain as silence instead.
-    void silenceNonFinite (float* samples, int n) noexcept
-    {
-        for (int i = 0; i < n; ++i)
-            if (! std::isfinite (samples[i]))
-                samples[i] = 0.0f;
     }
 
     // Running maximum of |x|; NaN samples leave it as it is.

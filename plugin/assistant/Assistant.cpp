@@ -1,4 +1,5 @@
 #include "../PluginProcessor.h"
+#include "../dsp/FiniteSample.h"
 #include "../Identifiers.h"
 #include "AssistantText.h"
 #include "Measurements.h"
@@ -160,7 +161,7 @@ void OrvoMasterProcessor::analyseNewestInput()
     {
         const float mono = (analysisLeft[(size_t) i] + analysisRight[(size_t) i]) * 0.5f;
         // A non-finite sample would poison the sums for the rest of the phase.
-        analysisLeft[(size_t) i] = std::isfinite (mono) ? mono : 0.0f;
+        analysisLeft[(size_t) i] = finiteOrSilence (mono);
     }
 
     bandAnalyzer.add (analysisLeft.data(), sampleRate);

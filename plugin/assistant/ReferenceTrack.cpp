@@ -1,4 +1,5 @@
 #include "../PluginProcessor.h"
+#include "../dsp/FiniteSample.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -113,12 +114,7 @@ namespace
     void silenceNonFinite (juce::AudioBuffer<float>& audio)
     {
         for (int ch = 0; ch < audio.getNumChannels(); ++ch)
-        {
-            auto* samples = audio.getWritePointer (ch);
-            for (int i = 0; i < audio.getNumSamples(); ++i)
-                if (! std::isfinite (samples[i]))
-                    samples[i] = 0.0f;
-        }
+            orvo::silenceNonFinite (audio.getWritePointer (ch), audio.getNumSamples());
     }
 
     float integratedLoudness (const juce::AudioBuffer<float>& audio, double rate)

@@ -1,4 +1,5 @@
 #include "../PluginProcessor.h"
+#include "FiniteSample.h"
 
 #include <algorithm>
 #include <cmath>
@@ -101,13 +102,6 @@ struct MidSideStage
 };
 
 constexpr int stereoChannel = 0, midChannel = 1, sideChannel = 2;
-
-// A sample that is not a finite number would poison the filter states for
-// good; it counts as silence instead.
-float finiteOrSilence (float x) noexcept
-{
-    return std::abs (x) <= std::numeric_limits<float>::max() ? x : 0.0f;
-}
 
 bool isCut (int type) noexcept
 {

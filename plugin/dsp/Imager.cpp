@@ -1,19 +1,11 @@
 #include "../PluginProcessor.h"
+#include "FiniteSample.h"
 
 #include <cmath>
 #include <limits>
 
 namespace orvo
 {
-namespace
-{
-// A sample that is not a finite number would poison the crossover states for
-// good; it counts as silence instead.
-float finiteOrSilence (float x) noexcept
-{
-    return std::abs (x) <= std::numeric_limits<float>::max() ? x : 0.0f;
-}
-} // namespace
 
 void OrvoMasterProcessor::prepareImager (double rate)
 {

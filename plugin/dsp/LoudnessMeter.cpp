@@ -1,4 +1,5 @@
 #include "LoudnessMeter.h"
+#include "FiniteSample.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,12 +73,6 @@ struct StereoStage
     }
 };
 
-// A sample that is not finite would leave NaN in the filter states for good;
-// it is measured as silence instead.
-inline float finiteOrZero (float x) noexcept
-{
-    return std::isfinite (x) ? x : 0.0f;
-}
 } // namespace
 
 void LoudnessMeter::prepare (double newSampleRate)
@@ -142,8 +137,8 @@ void LoudnessMeter::process (const float* first, const float* second, int n)
         const int count = std::min (chunk, n - start);
         for (int j = 0; j < count; ++j)
         {
-            left[j] = finiteOrZero (first[start + j]);
-            right[j] = finiteOrZero (second[start + j]);
+            left[j] = finiteOrSilence (first[start + j]);
+            right[j] = finiteOrSilence (second[start + j]);
         }
 
         detector.processBlock (left, right, peakLeft, peakRight, count);
