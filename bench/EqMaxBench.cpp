@@ -80,17 +80,19 @@ void configureEqualizer (OrvoMasterProcessor& p, bool dynamic)
     }
 }
 
-void configureMaximizer (OrvoMasterProcessor& p, int quality)
+void configureMaximizer (OrvoMasterProcessor& p, int quality, int character)
 {
     setParameter (p, orvo::id::maxThreshold, -12.0f);
     setParameter (p, orvo::id::maxCeiling, -1.0f);
     setParameter (p, orvo::id::maxRelease, 100.0f);
-    setParameter (p, orvo::id::maxMode, 0.0f);
+    setParameter (p, orvo::id::maxMode, (float) character);
     setParameter (p, orvo::id::maxTruePeak, 1.0f);
     setParameter (p, orvo::id::maxQuality, (float) quality);
 }
 
-enum class Module { equalizer, dynamicEqualizer, maximizer, none };
+// The Maximizer in Clean, or in Punch, a clipping character (soft clip and
+// the top-band filter in front of the limiter).
+enum class Module { equalizer, dynamicEqualizer, maximizer, clippingMaximizer, none };
 enum class Scope { moduleAlone, wholeBlock };
 
 void runBenchmark (benchmark::State& state, Module module, Scope scope)
@@ -101,19 +103,20 @@ void runBenchmark (benchmark::State& state, Module module, Scope scope)
 
     auto processor = std::make_unique<OrvoMasterProcessor>();
     auto& p = *processor;
-    if (module == Module::maximizer)
-        configureMaximizer (p, quality);
+    const bool limits = module == Module::maximizer || module == Module::clippingMaximizer;
+    if (limits)
+        configureMaximizer (p, quality, module == Module::clippingMaximizer ? 1 : 0);
     else if (module == Module::none)
         for (int b = 0; b < 8; ++b)
             setParameter (p, orvo::id::eq (b, "on"), 0.0f);
     else
         configureEqualizer (p, module == Module::dynamicEqualizer);
-    p.singleModule = module == Module::maximizer ? 6 : 0;
+    p.singleModule = limits ? 6 : 0;
     p.prepareToPlay (rate, block);
 
     const Programme programme (rate);
     // The module alone gets the threshold's pre-gain applied beforehand.
-    const float preGain = (module == Module::maximizer && scope == Scope::moduleAlone) ? std::pow (10.0f, 12.0f / 20.0f) : 1.0f;
+    const float preGain = (limits && scope == Scope::moduleAlone) ? std::pow (10.0f, 12.0f / 20.0f) : 1.0f;
     juce::AudioBuffer<float> buffer (2, block);
     juce::MidiBuffer midi;
     juce::ScopedNoDenormals noDenormals;
@@ -136,7 +139,7 @@ void runBenchmark (benchmark::State& state, Module module, Scope scope)
         const auto start = std::chrono::steady_clock::now();
         if (scope == Scope::wholeBlock)
             p.processBlock (buffer, midi);
-        else if (module == Module::maximizer)
+        else if (limits)
             p.maximizer.process (left, right, block);
         else
             p.processEqualizer (left, right, block);
@@ -158,6 +161,8 @@ void dynamicEqualizerBlock (benchmark::State& s) { runBenchmark (s, Module::dyna
 void engineBaseline (benchmark::State& s) { runBenchmark (s, Module::none, Scope::wholeBlock); }
 void maximizerAlone (benchmark::State& s) { runBenchmark (s, Module::maximizer, Scope::moduleAlone); }
 void maximizerBlock (benchmark::State& s) { runBenchmark (s, Module::maximizer, Scope::wholeBlock); }
+void clippingMaximizerAlone (benchmark::State& s) { runBenchmark (s, Module::clippingMaximizer, Scope::moduleAlone); }
+void clippingMaximizerBlock (benchmark::State& s) { runBenchmark (s, Module::clippingMaximizer, Scope::wholeBlock); }
 
 void equalizerSizes (benchmark::internal::Benchmark* b)
 {
@@ -178,3 +183,5 @@ BENCHMARK (dynamicEqualizerBlock)->Apply (equalizerSizes);
 BENCHMARK (engineBaseline)->Apply (equalizerSizes);
 BENCHMARK (maximizerAlone)->Apply (maximizerSizes);
 BENCHMARK (maximizerBlock)->Apply (maximizerSizes);
+BENCHMARK (clippingMaximizerAlone)->Apply (maximizerSizes);
+BENCHMARK (clippingMaximizerBlock)->Apply (maximizerSizes);

@@ -106,7 +106,9 @@ TEST (MatchCurve, CurveLimitsAndSmoothingRadius)
         EXPECT_NEAR (p.matchCurve[15], peak - offset, 1e-4f) << c.percent << " %";
         EXPECT_NEAR (p.matchCurve[15 + c.radius + 1], -offset, 1e-4f) << c.percent << " %";
         if (c.radius > 0)
+        {
             EXPECT_GT (p.matchCurve[15 + c.radius], -offset + 1e-3f) << c.percent << " %";
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 #include "PluginProcessor.h"
 #include "dsp/Maximizer.h"
 
+#include <ebur128.h>
 #include <gtest/gtest.h>
 #include <juce_dsp/juce_dsp.h>
 
@@ -107,14 +108,14 @@ TEST (Maximizer, DelaysByItsLatencyAndLeavesQuietSignalsUnchanged)
     const Case cases[] = { { 44100.0, 270 }, { 48000.0, 293 }, { 96000.0, 581 }, { 192000.0, 1157 }, { 8000.0, 53 } };
 
     for (const auto& c : cases)
-        for (int mode = 0; mode < 6; ++mode)
+        for (int mode : { clean, transparent, smooth })
         {
             Maximizer m;
             m.prepare (c.rate);
             configure (m, mode, -1.0f, 100.0f, 100.0f, 2, true);
             ASSERT_EQ (m.latencySamples, c.latency);
 
-            // Peaks of 0.3 stay below the ceiling and below every knee.
+            // Peaks of 0.3 stay below the ceiling.
             const auto inLeft = noise (4000, 0.3f, 1), inRight = noise (4000, 0.3f, 2);
             auto left = inLeft, right = inRight;
             run (m, left, right, 61);
@@ -126,6 +127,80 @@ TEST (Maximizer, DelaysByItsLatencyAndLeavesQuietSignalsUnchanged)
             }
             EXPECT_EQ (m.gainReductionDb.load(), 0.0f);
         }
+}
+
+// The clipping characters take the top of the band away from what they feed
+// the limiter: quiet tones (below every knee) come out delayed by the latency
+// and otherwise unchanged up to 0.38 of the rate, and more than 50 dB down
+// from 0.47 of it.
+TEST (Maximizer, ClippingCharactersBandLimitQuietAudio)
+{
+    struct Tone { double fraction; bool passes; };
+    const Tone tones[] = { { 0.01, true }, { 0.1, true }, { 0.25, true }, { 0.38, true }, { 0.47, false }, { 0.49, false } };
+    const float amplitude = 0.3f;
+
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+        for (int mode : { punch, loud, aggressive })
+            for (const auto& tone : tones)
+            {
+                Maximizer m;
+                m.prepare (rate);
+                configure (m, mode, -1.0f, 100.0f, 100.0f, 1, true);
+                const size_t length = 6000, latency = (size_t) m.latencySamples;
+                std::vector<float> left (length), right (length);
+                for (size_t t = 0; t < length; ++t)
+                    left[t] = right[t] = amplitude * (float) std::sin (2.0 * pi * tone.fraction * (double) t + 0.3);
+                const auto input = left;
+                run (m, left, right, 61);
+
+                // Well past the start, where the filter has a full history.
+                double worstError = 0.0, energy = 0.0;
+                for (size_t t = latency + 200; t < length; ++t)
+                {
+                    worstError = std::max (worstError, (double) std::abs (left[t] - input[t - latency]));
+                    energy += (double) left[t] * left[t];
+                }
+                const double rmsDb = 10.0 * std::log10 (energy / (double) (length - latency - 200) / (0.5 * amplitude * amplitude));
+                if (tone.passes)
+                {
+                    EXPECT_LT (worstError, 0.006 * amplitude) << tone.fraction << " of " << rate << ", mode " << mode;
+                }
+                else
+                {
+                    EXPECT_LT (rmsDb, -50.0) << tone.fraction << " of " << rate << ", mode " << mode;
+                }
+                EXPECT_EQ (m.gainReductionDb.load(), 0.0f);
+            }
+}
+
+// Switching between the clipping characters (whose samples reach the delay
+// line through the filter, later) and the others while a quiet low tone runs:
+// every output sample is the delayed tone, none is lost or stale.
+TEST (Maximizer, CharacterSwitchesKeepQuietAudioWhole)
+{
+    const double rate = 44100.0;
+    Maximizer m;
+    m.prepare (rate);
+    configure (m, clean, -1.0f, 100.0f, 100.0f, 1, true);
+
+    const int order[] = { punch, clean, loud, transparent, aggressive, smooth, punch, aggressive, clean };
+    const size_t stretch = 700, length = stretch * std::size (order) + 1000, latency = (size_t) m.latencySamples;
+    std::vector<float> left (length), right (length);
+    for (size_t t = 0; t < length; ++t)
+        left[t] = right[t] = 0.3f * (float) std::sin (2.0 * pi * 0.01 * (double) t);
+    const auto input = left;
+
+    for (size_t done = 0, i = 0; done < length; done += stretch, ++i)
+    {
+        configure (m, order[std::min (i, std::size (order) - 1)], -1.0f, 100.0f, 100.0f, 1, true);
+        const int n = (int) std::min (stretch, length - done);
+        m.process (left.data() + done, right.data() + done, n);
+    }
+    for (size_t t = latency + 200; t < length; ++t)
+    {
+        ASSERT_NEAR (left[t], input[t - latency], 0.002f) << t;
+        ASSERT_NEAR (right[t], input[t - latency], 0.002f) << t;
+    }
 }
 
 // A spike in the left channel over a quiet background: the gain falls
@@ -161,7 +236,7 @@ TEST (Maximizer, SpikeReachesTheCeilingAfterALinearRampAndTheLinkSharesIt)
     }
 }
 
-// After a spike the gain recovers with the one-pole release: the log of the
+// After a short burst the gain recovers with the one-pole release: the log of the
 // remaining reduction is a straight line whose slope is the time constant.
 TEST (Maximizer, ReleaseFollowsItsTimeConstant)
 {
@@ -179,7 +254,11 @@ TEST (Maximizer, ReleaseFollowsItsTimeConstant)
 
         const size_t spike = 1000, length = spike + (size_t) (8.0 * k.expectedSeconds * rate) + 2000;
         std::vector<float> left (length, 0.45f), right (length, 0.45f);
-        left[spike] = right[spike] = 1.8f;
+        // A burst of eight samples rather than one: the clipping characters
+        // band-limit what they limit, which would take a lone sample's peak
+        // under the ceiling.
+        std::fill_n (left.begin() + (long) spike, 8, 1.8f);
+        std::fill_n (right.begin() + (long) spike, 8, 1.8f);
         run (m, left, right);
 
         // Fit log(1 - gain) from 0.5 to 4 time constants after the spike left.
@@ -333,38 +412,121 @@ std::vector<float> programme (size_t length, double rate, unsigned seed, float s
     return x;
 }
 
-// Hard-driven programme with true peak on: the output's true peak, measured
-// by ideal interpolation, stays near the ceiling. The estimator sees only six
-// samples past a peak, which leaves the clipped characters' square-like waves
-// (energy up to the Nyquist frequency) partly unknown, so the bounds depend on
-// the character; without true peak every character is several dB further over.
-TEST (Maximizer, TruePeakStaysNearTheCeiling)
+// White noise, 0.3 standard deviation before the drive.
+std::vector<float> drivenNoise (size_t length, unsigned seed)
 {
-    const double rate = 48000.0;
-    const size_t length = 18000, from = 1000;
-    const auto inLeft = programme (length, rate, 5, 1.0f);
-    const auto inRight = programme (length, rate, 6, -1.0f);
+    std::mt19937 rng (seed);
+    std::normal_distribution<float> gauss (0.0f, 0.3f);
+    const float drive = std::pow (10.0f, 24.0f / 20.0f);
+    std::vector<float> x (length);
+    for (auto& v : x)
+        v = drive * gauss (rng);
+    return x;
+}
 
-    // dB above the ceiling allowed per quality (4x, 8x, 16x) and character.
-    const double bounds[3][6] = { { 0.25, 1.2, 1.2, 0.15, 0.15, 1.2 },
-                                  { 0.16, 0.95, 0.97, 0.14, 0.14, 1.05 },
-                                  { 0.16, 0.92, 0.93, 0.13, 0.13, 1.05 } };
-    for (int quality : { 2, 1, 0 })
+// Square waves of 14 samples' period with a little noise, driven hard.
+std::vector<float> drivenSquare (size_t length, unsigned seed)
+{
+    auto x = drivenNoise (length, seed);
+    const float drive = std::pow (10.0f, 24.0f / 20.0f);
+    for (size_t t = 0; t < length; ++t)
+        x[t] = drive * ((t / 7) % 2 ? 0.5f : -0.5f) + x[t] / 6.0f;
+    return x;
+}
+
+struct Programme
+{
+    const char* name;
+    std::vector<float> left, right;
+};
+
+std::vector<Programme> hardDrivenSignals (double rate, bool withSquares)
+{
+    const size_t length = 18000;
+    std::vector<Programme> signals;
+    signals.push_back ({ "techno", programme (length, rate, 5, 1.0f), programme (length, rate, 6, -1.0f) });
+    signals.push_back ({ "noise", drivenNoise (length, 5), drivenNoise (length, 6) });
+    if (withSquares)
+        signals.push_back ({ "squares", drivenSquare (length, 5), drivenSquare (length, 6) });
+    return signals;
+}
+
+// True peak of the output as a BS.1770 meter reads it (libebur128).
+double meterTruePeak (const std::vector<float>& left, const std::vector<float>& right, size_t from, double rate)
+{
+    ebur128_state* state = ebur128_init (2, (unsigned long) rate, EBUR128_MODE_TRUE_PEAK);
+    std::vector<float> frames;
+    for (size_t t = from; t < left.size(); ++t)
     {
-        std::cout << "[ true peak ] " << (4 << quality) << "x, dB above the ceiling per character:";
-        for (int mode = 0; mode < 6; ++mode)
-        {
-            Maximizer m;
-            m.prepare (rate);
-            configure (m, mode, -1.0f, 60.0f, 100.0f, quality, true);
-            auto left = inLeft, right = inRight;
-            run (m, left, right, 512);
-            const double overDb = 20.0 * std::log10 (truePeakOf (left, right, from) / m.ceilingGain);
-            std::cout << " " << overDb;
-            EXPECT_LE (overDb, bounds[quality][mode]) << "mode " << mode << ", " << (4 << quality) << "x";
-        }
-        std::cout << "\n";
+        frames.push_back (left[t]);
+        frames.push_back (right[t]);
     }
+    ebur128_add_frames_float (state, frames.data(), frames.size() / 2);
+    double peakLeft = 0.0, peakRight = 0.0;
+    ebur128_true_peak (state, 0, &peakLeft);
+    ebur128_true_peak (state, 1, &peakRight);
+    ebur128_destroy (&state);
+    return std::max (peakLeft, peakRight);
+}
+
+// dB above the ceiling allowed at 4x, 8x and 16x.
+constexpr double truePeakBounds[3] = { 0.3, 0.2, 0.1 };
+
+// Hard-driven techno and white noise, true peak on, read by a BS.1770
+// true-peak meter: every character at every rate stays within 0.1 dB above
+// the ceiling at 16x, 0.2 dB at 8x and 0.3 dB at 4x.
+TEST (Maximizer, TruePeakMeterReadsNoMoreThanTheCeiling)
+{
+    const size_t from = 1000;
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+        for (const auto& signal : hardDrivenSignals (rate, false))
+            for (int quality : { 2, 1, 0 })
+            {
+                std::cout << "[ meter ] " << signal.name << " at " << rate << ", " << (4 << quality) << "x, dB over:";
+                for (int mode = 0; mode < 6; ++mode)
+                {
+                    Maximizer m;
+                    m.prepare (rate);
+                    configure (m, mode, -1.0f, 60.0f, 100.0f, quality, true);
+                    auto left = signal.left, right = signal.right;
+                    run (m, left, right, 512);
+                    const double overDb = 20.0 * std::log10 (meterTruePeak (left, right, from, rate) / m.ceilingGain);
+                    std::cout << " " << overDb;
+                    EXPECT_LE (overDb, truePeakBounds[quality]) << signal.name << ", mode " << mode << " at " << rate;
+                }
+                std::cout << "\n";
+            }
+}
+
+// Under ideal reconstruction (the whole stretch interpolated 32-fold) the
+// clipping characters hold the same bounds, square waves included: with the
+// top of their band filtered, the estimator sees all of their peaks. The
+// other characters pass the programme's own top band through, whose peaks a
+// short look-ahead cannot follow; their figures are printed.
+TEST (Maximizer, ClippingCharactersHoldTheIdealTruePeak)
+{
+    const size_t from = 1000;
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+        for (const auto& signal : hardDrivenSignals (rate, true))
+            for (int quality : { 2, 1, 0 })
+            {
+                std::cout << "[ ideal ] " << signal.name << " at " << rate << ", " << (4 << quality) << "x, dB over:";
+                for (int mode = 0; mode < 6; ++mode)
+                {
+                    Maximizer m;
+                    m.prepare (rate);
+                    configure (m, mode, -1.0f, 60.0f, 100.0f, quality, true);
+                    auto left = signal.left, right = signal.right;
+                    run (m, left, right, 512);
+                    const double overDb = 20.0 * std::log10 (truePeakOf (left, right, from) / m.ceilingGain);
+                    std::cout << " " << overDb;
+                    if (mode == punch || mode == loud || mode == aggressive)
+                    {
+                        EXPECT_LE (overDb, truePeakBounds[quality]) << signal.name << ", mode " << mode << " at " << rate;
+                    }
+                }
+                std::cout << "\n";
+            }
 }
 
 TEST (Maximizer, ResetStateStartsFromSilenceAsAfterPreparation)
@@ -451,7 +613,7 @@ void processBlocks (orvo::OrvoMasterProcessor& p, std::vector<float>& left, std:
 }
 
 // Through the host parameters and processBlock: the reported latency is the
-// delay, quiet audio passes unchanged, and "max_release" in milliseconds is
+// delay, quiet audio passes unchanged (Clean), and "max_release" in milliseconds is
 // the time constant of the recovery (0.4 of it in Aggressive).
 TEST (Maximizer, HostParametersSetLatencyAndReleaseThroughTheProcessor)
 {
@@ -472,16 +634,17 @@ TEST (Maximizer, HostParametersSetLatencyAndReleaseThroughTheProcessor)
         const auto inLeft = noise (6000, 0.3f, 14), inRight = noise (6000, 0.3f, 15);
         auto left = inLeft, right = inRight;
         processBlocks (p, left, right, 512);
-        for (size_t t = (size_t) c.latency; t < left.size(); ++t)
+        for (size_t t = (size_t) c.latency; t < left.size() && c.mode != aggressive; ++t)
         {
             ASSERT_EQ (left[t], inLeft[t - (size_t) c.latency]) << t;
             ASSERT_EQ (right[t], inRight[t - (size_t) c.latency]) << t;
         }
 
-        // A spike over a steady level, then the recovery's log-linear fit.
+        // A short burst over a steady level, then the recovery's log-linear fit.
         const size_t spike = 1000, length = spike + (size_t) (6.0 * c.expectedSeconds * c.rate);
         std::vector<float> steadyLeft (length, 0.45f), steadyRight (length, 0.45f);
-        steadyLeft[spike] = steadyRight[spike] = 0.85f * 1.8f;
+        std::fill_n (steadyLeft.begin() + (long) spike, 8, 0.85f * 1.8f);
+        std::fill_n (steadyRight.begin() + (long) spike, 8, 0.85f * 1.8f);
         processBlocks (p, steadyLeft, steadyRight, 512);
         const size_t out = spike + (size_t) c.latency;
         double sx = 0, sy = 0, sxx = 0, sxy = 0;

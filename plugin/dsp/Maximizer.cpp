@@ -1,5 +1,8 @@
 #include "Maximizer.h"
 
+#include "BranchFree.h"
+#include "FastTanh.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,15 +17,19 @@ int roundHalfAway (double x) noexcept
     return (int) std::lround (x);
 }
 
-// Above the knee the sample bends smoothly toward top; at or below it passes.
-float softClip (float x, float knee, float top) noexcept
+// Above the knee each sample bends smoothly toward top; at or below it
+// passes. Branch-free, so that the run is clipped several samples at a time.
+void softClipRun (float* x, int n, float knee, float top) noexcept
 {
-    const float magnitude = std::abs (x);
-    if (! (magnitude > knee))
-        return x;
+    using namespace branchfree;
     const float span = top - knee;
-    const float bent = knee + span * std::tanh ((magnitude - knee) / span);
-    return x < 0.0f ? -bent : bent;
+    const float perSpan = 1.0f / span;
+    for (int t = 0; t < n; ++t)
+    {
+        const float magnitude = std::abs (x[t]);
+        const float bent = knee + span * fastTanh ((magnitude - knee) * perSpan);
+        x[t] = select (maskIf (aboveButNotNaN (magnitude, knee)), withSignOf (bent, x[t]), x[t]);
+    }
 }
 
 // Within +-ceiling; a sample that is not a number comes out as silence.
@@ -171,11 +178,13 @@ void Maximizer::prepare (double rate)
 
     for (auto& path : paths)
         path.prepare (window);
+    bandLimitDelay = 0;
 
     appliedMode = -1;
     applyMode (mode);
     detector.clear();
     estimator.clear();
+    clipLowpass.clear();
     lastEstimate[0] = lastEstimate[1] = 0.0f;
     gainReductionDb.exchange (0.0f);
 }
@@ -191,12 +200,32 @@ void Maximizer::resetState() noexcept
     for (auto& path : paths)
         path.reset (window);
 
+    clipLowpass.clear();
+    bandLimitDelay = 0;
     appliedMode = -1;
     applyMode (mode);
     detector.clear();
     estimator.clear();
     lastEstimate[0] = lastEstimate[1] = 0.0f;
     gainReductionDb.exchange (0.0f);
+}
+
+void Maximizer::fillSkippedSlots() noexcept
+{
+    // The filtered samples lag the input by the filter's delay; without the
+    // filter the next sample is written `bandLimitDelay` slots further on.
+    // The slots in between get the unfiltered samples of those times.
+    const int length = (int) delayFirst.size();
+    if (length != latencySamples + 1)
+        return;
+    for (int age = 0; age < bandLimitDelay; ++age)
+    {
+        int slot = writeIndex - 1 - age;
+        if (slot < 0)
+            slot += length;
+        delayFirst[(size_t) slot] = clipLowpass.recent (0, age);
+        delaySecond[(size_t) slot] = clipLowpass.recent (1, age);
+    }
 }
 
 void Maximizer::applyMode (int newMode) noexcept
@@ -207,10 +236,18 @@ void Maximizer::applyMode (int newMode) noexcept
     const int d = std::max (roundHalfAway (lookMs[i] * 0.001 * sampleRate), 4);
     const int newLook = std::min (window, d);
 
+    // The clipping characters filter what they feed the limiter wherever the
+    // spare gain delay can absorb the filter's delay (every rate from 8 kHz).
+    const bool clips = i == punch || i == loud || i == aggressive;
+    const int newBandLimitDelay = clips && window - newLook >= TopBandLowpass::delay ? TopBandLowpass::delay : 0;
+    if (newBandLimitDelay < bandLimitDelay)
+        fillSkippedSlots();
+    bandLimitDelay = newBandLimitDelay;
+
     for (auto& path : paths)
     {
         path.look = newLook;
-        path.extraDelay = window - newLook;
+        path.extraDelay = window - newLook - bandLimitDelay;
 
         // The rings restart filled with the gain in force, so it goes on
         // without a jump.
@@ -253,6 +290,7 @@ void Maximizer::process (float* first, float* second, int n) noexcept
     if (estimator.phaseCount != detector.phaseCount)
         estimator.setPhases (detector.phaseCount);
 
+    const int lag = bandLimitDelay;
     float* lineFirst = delayFirst.data();
     float* lineSecond = delaySecond.data();
     int index = writeIndex;
@@ -274,11 +312,14 @@ void Maximizer::process (float* first, float* second, int n) noexcept
             float* in1 = first + start;
             float* in2 = second + start;
             if (clips)
-                for (int t = 0; t < count; ++t)
-                {
-                    in1[t] = softClip (in1[t], knee, top);
-                    in2[t] = softClip (in2[t], knee, top);
-                }
+            {
+                softClipRun (in1, count, knee, top);
+                softClipRun (in2, count, knee, top);
+            }
+            if (lag > 0)
+                clipLowpass.process (in1, in2, count);
+            else
+                clipLowpass.push (in1, in2, count);
             if (truePeak)
                 estimator.processBlock (in1, in2, peaksFirst, peaksSecond, count);
             else
@@ -286,12 +327,16 @@ void Maximizer::process (float* first, float* second, int n) noexcept
 
             for (int t = 0; t < count; ++t)
             {
-                lineFirst[index] = in1[t];
-                lineSecond[index] = in2[t];
+                // A filtered sample belongs `lag` samples back.
+                int slot = index - lag;
+                if (slot < 0)
+                    slot += length;
+                lineFirst[slot] = in1[t];
+                lineSecond[slot] = in2[t];
 
-                // The sample written six samples ago, which the detector's
-                // interpolation window is centred on.
-                int peakIndex = index - 6;
+                // The sample written six samples before this one, which the
+                // estimator's interpolation is centred on.
+                int peakIndex = slot - 6;
                 if (peakIndex < 0)
                     peakIndex += length;
                 float p1 = std::abs (lineFirst[peakIndex]);

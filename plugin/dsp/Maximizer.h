@@ -1,5 +1,6 @@
 #pragma once
 #include "LimiterPeakEstimator.h"
+#include "TopBandLowpass.h"
 #include "TruePeakDetector.h"
 
 #include <atomic>
@@ -55,6 +56,11 @@ public:
     TruePeakDetector detector;        // carries the quality: its phase count
     LimiterPeakEstimator estimator;   // measures the peaks between samples, with the detector's phase count
     float lastEstimate[2] {};         // each channel's estimate after the sample now entering the gain computer
+    // The soft-clipping characters take the top of the band away from what
+    // they feed the limiter; the filter's delay comes out of the gain's
+    // extra delay, so the latency stays w + 5.
+    TopBandLowpass clipLowpass;
+    int bandLimitDelay = 0;           // the filter's delay while it is in force, else 0
     float ceilingGain = 0.89f;
     float releaseCoeff = 0.999f;
     float slowReleaseCoeff = 0.9999f;
@@ -76,5 +82,8 @@ public:
     // Limits one piece in place (first = left, second = right), publishes its
     // gain reduction and keeps the time stamps from overflowing.
     void process (float* first, float* second, int n) noexcept;
+
+private:
+    void fillSkippedSlots() noexcept;
 };
 } // namespace orvo
