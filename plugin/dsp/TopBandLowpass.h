@@ -2,7 +2,7 @@
 
 namespace orvo
 {
-// Linear-phase low-pass that takes away the top of the band, from 0.45 of
+// Linear-phase low-pass that takes away the top of the band, from 0.42 of
 // the rate up to the Nyquist frequency. A soft clip run at the host rate
 // fills that band with aliases, and the peaks they make between samples
 // cannot be estimated from a short look-ahead; without them a limiter's
@@ -12,7 +12,7 @@ class TopBandLowpass
 public:
     static constexpr int delay = 40;              // half the length
     static constexpr int length = 2 * delay + 1;
-    static constexpr double cutoff = 0.44;        // half-amplitude point, as a fraction of the rate
+    static constexpr double cutoff = 0.42;        // half-amplitude point, as a fraction of the rate
 
     TopBandLowpass();
 
