@@ -57,9 +57,23 @@ namespace
             peak = magnitude;
     }
 
-    void applyRamp (LinearRamp& ramp, float* left, float* right, int n, float& peakLeft, float& peakRight) noexcept
+    // Running maximum of |x| over a run, several samples at a time; starts
+    // from a peak that is a number (raisePeak has seen to that).
+    float runPeak (const float* x, int n, float peak) noexcept
     {
         for (int i = 0; i < n; ++i)
+        {
+            const float magnitude = std::abs (x[i]);
+            peak = magnitude > peak ? magnitude : peak;
+        }
+        return peak;
+    }
+
+    void applyRamp (LinearRamp& ramp, float* left, float* right, int n, float& peakLeft, float& peakRight) noexcept
+    {
+        int i = 0;
+        // Ramping samples, and any while a peak is not a number yet, one by one.
+        for (; i < n && (ramp.isRamping() || peakLeft != peakLeft || peakRight != peakRight); ++i)
         {
             const float g = ramp.next();
             left[i] *= g;
@@ -67,13 +81,32 @@ namespace
             raisePeak (peakLeft, left[i]);
             raisePeak (peakRight, right[i]);
         }
+        if (i == n)
+            return;
+
+        // The rest at the steady gain, which next() would return for each of them.
+        const float g = ramp.target;
+        for (int k = i; k < n; ++k)
+        {
+            left[k] *= g;
+            right[k] *= g;
+        }
+        peakLeft = runPeak (left + i, n - i, peakLeft);
+        peakRight = runPeak (right + i, n - i, peakRight);
     }
 
     void applyRamp (LinearRamp& ramp, float* left, float* right, int n) noexcept
     {
-        for (int i = 0; i < n; ++i)
+        int i = 0;
+        for (; i < n && ramp.isRamping(); ++i)
         {
             const float g = ramp.next();
+            left[i] *= g;
+            right[i] *= g;
+        }
+        const float g = ramp.target;
+        for (; i < n; ++i)
+        {
             left[i] *= g;
             right[i] *= g;
         }
