@@ -472,17 +472,21 @@ double meterTruePeak (const std::vector<float>& left, const std::vector<float>& 
 // dB above the ceiling allowed at 4x, 8x and 16x.
 constexpr double truePeakBounds[3] = { 0.3, 0.2, 0.1 };
 
-// Hard-driven techno and white noise, true peak on, read by a BS.1770
-// true-peak meter: every character at every rate stays within 0.1 dB above
-// the ceiling at 16x, 0.2 dB at 8x and 0.3 dB at 4x.
-TEST (Maximizer, TruePeakMeterReadsNoMoreThanTheCeiling)
+enum class Reading { meter, ideal };
+
+// Limits every signal with every character, true peak on, at 44.1, 48 and
+// 96 kHz and each quality; prints the true peak above the ceiling as read
+// and checks the bound for the characters `checked` names.
+template <typename Checked>
+void checkTruePeakOvershoot (Reading reading, bool withSquares, Checked checked)
 {
     const size_t from = 1000;
     for (double rate : { 44100.0, 48000.0, 96000.0 })
-        for (const auto& signal : hardDrivenSignals (rate, false))
+        for (const auto& signal : hardDrivenSignals (rate, withSquares))
             for (int quality : { 2, 1, 0 })
             {
-                std::cout << "[ meter ] " << signal.name << " at " << rate << ", " << (4 << quality) << "x, dB over:";
+                std::cout << (reading == Reading::meter ? "[ meter ] " : "[ ideal ] ") << signal.name << " at " << rate
+                          << ", " << (4 << quality) << "x, dB over:";
                 for (int mode = 0; mode < 6; ++mode)
                 {
                     Maximizer m;
@@ -490,12 +494,24 @@ TEST (Maximizer, TruePeakMeterReadsNoMoreThanTheCeiling)
                     configure (m, mode, -1.0f, 60.0f, 100.0f, quality, true);
                     auto left = signal.left, right = signal.right;
                     run (m, left, right, 512);
-                    const double overDb = 20.0 * std::log10 (meterTruePeak (left, right, from, rate) / m.ceilingGain);
+                    const double peak = reading == Reading::meter ? meterTruePeak (left, right, from, rate) : truePeakOf (left, right, from);
+                    const double overDb = 20.0 * std::log10 (peak / m.ceilingGain);
                     std::cout << " " << overDb;
-                    EXPECT_LE (overDb, truePeakBounds[quality]) << signal.name << ", mode " << mode << " at " << rate;
+                    if (checked (mode))
+                    {
+                        EXPECT_LE (overDb, truePeakBounds[quality]) << signal.name << ", mode " << mode << " at " << rate;
+                    }
                 }
                 std::cout << "\n";
             }
+}
+
+// Hard-driven techno and white noise, true peak on, read by a BS.1770
+// true-peak meter: every character at every rate stays within 0.1 dB above
+// the ceiling at 16x, 0.2 dB at 8x and 0.3 dB at 4x.
+TEST (Maximizer, TruePeakMeterReadsNoMoreThanTheCeiling)
+{
+    checkTruePeakOvershoot (Reading::meter, false, [] (int) { return true; });
 }
 
 // Under ideal reconstruction (the whole stretch interpolated 32-fold) the
@@ -505,28 +521,7 @@ TEST (Maximizer, TruePeakMeterReadsNoMoreThanTheCeiling)
 // short look-ahead cannot follow; their figures are printed.
 TEST (Maximizer, ClippingCharactersHoldTheIdealTruePeak)
 {
-    const size_t from = 1000;
-    for (double rate : { 44100.0, 48000.0, 96000.0 })
-        for (const auto& signal : hardDrivenSignals (rate, true))
-            for (int quality : { 2, 1, 0 })
-            {
-                std::cout << "[ ideal ] " << signal.name << " at " << rate << ", " << (4 << quality) << "x, dB over:";
-                for (int mode = 0; mode < 6; ++mode)
-                {
-                    Maximizer m;
-                    m.prepare (rate);
-                    configure (m, mode, -1.0f, 60.0f, 100.0f, quality, true);
-                    auto left = signal.left, right = signal.right;
-                    run (m, left, right, 512);
-                    const double overDb = 20.0 * std::log10 (truePeakOf (left, right, from) / m.ceilingGain);
-                    std::cout << " " << overDb;
-                    if (mode == punch || mode == loud || mode == aggressive)
-                    {
-                        EXPECT_LE (overDb, truePeakBounds[quality]) << signal.name << ", mode " << mode << " at " << rate;
-                    }
-                }
-                std::cout << "\n";
-            }
+    checkTruePeakOvershoot (Reading::ideal, true, [] (int mode) { return mode == punch || mode == loud || mode == aggressive; });
 }
 
 TEST (Maximizer, ResetStateStartsFromSilenceAsAfterPreparation)

@@ -1,4 +1,5 @@
 #include "LimiterPeakEstimator.h"
+#include "SampleHistory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -122,15 +123,10 @@ void LimiterPeakEstimator::processBlock (const float* left, const float* right, 
         }
     }
 }
+
 void LimiterPeakEstimator::skip (const float* left, const float* right, int n) noexcept
 {
-    const float* inputs[2] = { left, right };
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        const int kept = std::max (history - n, 0);
-        std::memmove (past[ch], past[ch] + (history - kept), sizeof (float) * (size_t) kept);
-        const int fresh = history - kept;
-        std::memcpy (past[ch] + kept, inputs[ch] + (n - fresh), sizeof (float) * (size_t) fresh);
-    }
+    pushIntoHistory (past[0], history, left, n);
+    pushIntoHistory (past[1], history, right, n);
 }
 } // namespace orvo
