@@ -1,9 +1,11 @@
+#include "dsp/CpuFeatures.h"
 #include "dsp/LimiterPeakEstimator.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace
@@ -62,6 +64,41 @@ TEST (LimiterPeakEstimator, SkippedSamplesKeepTheHistory)
         {
             ASSERT_EQ (c[(size_t) t], a[(size_t) (t + 50 + skipped)]) << skipped << " skipped, at " << t;
             ASSERT_EQ (d[(size_t) t], b[(size_t) (t + 50 + skipped)]) << skipped << " skipped, at " << t;
+        }
+    }
+}
+// Where the processor runs AVX2, the eight-lane estimates equal the
+// four-lane ones bit for bit, for every phase count and run length.
+TEST (LimiterPeakEstimator, EightLanesEstimateAsFourDo)
+{
+    if (! orvo::cpuHasAvx2())
+        GTEST_SKIP() << "no AVX2 here";
+
+    std::mt19937 rng (3);
+    std::uniform_real_distribution<float> u (-1.0f, 1.0f);
+    for (int phases = 1; phases <= 16; ++phases)
+    {
+        LimiterPeakEstimator narrow, wide;
+        narrow.setPhases (phases);
+        wide.setPhases (phases);
+        narrow.wideLanes = false;
+        wide.wideLanes = true;
+        for (int n : { 1, 7, 64, 65, 129 })
+        {
+            std::vector<float> left ((size_t) n), right ((size_t) n);
+            for (int t = 0; t < n; ++t)
+            {
+                left[(size_t) t] = u (rng);
+                right[(size_t) t] = u (rng);
+            }
+            std::vector<float> a ((size_t) n), b ((size_t) n), c ((size_t) n), d ((size_t) n);
+            narrow.processBlock (left.data(), right.data(), a.data(), b.data(), n);
+            wide.processBlock (left.data(), right.data(), c.data(), d.data(), n);
+            for (size_t t = 0; t < (size_t) n; ++t)
+            {
+                ASSERT_EQ (a[t], c[t]) << phases << " phases";
+                ASSERT_EQ (b[t], d[t]) << phases << " phases";
+            }
         }
     }
 }

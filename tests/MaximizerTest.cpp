@@ -1,5 +1,6 @@
 #include "Identifiers.h"
 #include "PluginProcessor.h"
+#include "dsp/CpuFeatures.h"
 #include "dsp/Maximizer.h"
 
 #include <ebur128.h>
@@ -200,6 +201,31 @@ TEST (Maximizer, CharacterSwitchesKeepQuietAudioWhole)
     {
         ASSERT_NEAR (left[t], input[t - latency], 0.002f) << t;
         ASSERT_NEAR (right[t], input[t - latency], 0.002f) << t;
+    }
+}
+
+// Where the processor runs AVX2, the top-band filter's eight-lane form
+// gives the four-lane results bit for bit, over runs of any length.
+TEST (Maximizer, TopBandFilterLanesAgree)
+{
+    if (! orvo::cpuHasAvx2())
+        GTEST_SKIP() << "no AVX2 here";
+
+    orvo::TopBandLowpass narrow, wide;
+    narrow.wideLanes = false;
+    wide.wideLanes = true;
+    auto a = noise (1000, 1.0f, 21), b = noise (1000, 1.0f, 22);
+    auto c = a, d = b;
+    for (size_t done = 0, n = 1; done < a.size(); done += n, n = n * 3 % 97 + 1)
+    {
+        const int count = (int) std::min (n, a.size() - done);
+        narrow.process (a.data() + done, b.data() + done, count);
+        wide.process (c.data() + done, d.data() + done, count);
+    }
+    for (size_t t = 0; t < a.size(); ++t)
+    {
+        ASSERT_EQ (a[t], c[t]) << t;
+        ASSERT_EQ (b[t], d[t]) << t;
     }
 }
 

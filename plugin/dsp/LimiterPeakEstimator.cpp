@@ -1,4 +1,5 @@
 #include "LimiterPeakEstimator.h"
+#include "CpuFeatures.h"
 #include "SampleHistory.h"
 
 #include <algorithm>
@@ -57,34 +58,48 @@ void LimiterPeakEstimator::clear() noexcept
         std::fill (channel, channel + history, 0.0f);
 }
 
-template <int groups>
-void LimiterPeakEstimator::interpolateRun (const float* samples, float* peaks, int count) const noexcept
+namespace
 {
-    const int magnitudeMask = 0x7fffffff;
-    using Bits = int __attribute__ ((vector_size (16)));
-    const Bits noSign = { magnitudeMask, magnitudeMask, magnitudeMask, magnitudeMask };
+using Narrow = float __attribute__ ((vector_size (16)));
+using Wide = float __attribute__ ((vector_size (32)));
 
-    constexpr int tiles = 2;
-    for (int t = 0; t < count; t += lanes * tiles)
+// The integer vector of the same lanes, for clearing sign bits.
+template <typename V> struct BitsOf;
+template <> struct BitsOf<Narrow> { using Type = int __attribute__ ((vector_size (16))); };
+template <> struct BitsOf<Wide> { using Type = int __attribute__ ((vector_size (32))); };
+
+// The estimates of one run: two tiles of `width` consecutive samples at a
+// time, four phases per pass. Taps are read as scalars from the four-lane
+// table and broadcast; every lane is rounded as in the four-lane form.
+template <typename V, int groups, typename Table>
+__attribute__ ((always_inline)) inline void interpolateTiles (const Table& tapBroadcast, const float* samples, float* peaks,
+                                                            int count) noexcept
+{
+    using Bits = typename BitsOf<V>::Type;
+    constexpr int width = (int) (sizeof (V) / sizeof (float));
+    constexpr int tiles = 2, phasesPerPass = 4;
+    const Bits noSign = Bits {} + 0x7fffffff;
+
+    for (int t = 0; t < count; t += width * tiles)
     {
-        Lanes largest[tiles] = {};
+        V largest[tiles] = {};
         for (int g = 0; g < groups; ++g)
         {
-            Lanes y[tiles][lanes] = {};
-            for (int k = 0; k < taps; ++k)
+            V y[tiles][phasesPerPass] = {};
+            for (int k = 0; k < LimiterPeakEstimator::taps; ++k)
                 for (int tile = 0; tile < tiles; ++tile)
                 {
-                    Lanes x;
-                    std::memcpy (&x, samples + t + lanes * tile - k, sizeof (x));
-                    for (int q = 0; q < lanes; ++q)
-                        y[tile][q] += tapBroadcast[lanes * g + q][k] * x;
+                    V x;
+                    std::memcpy (&x, samples + t + width * tile - k, sizeof (x));
+                    for (int q = 0; q < phasesPerPass; ++q)
+                        y[tile][q] += tapBroadcast[phasesPerPass * g + q][k][0] * x;
                 }
             // A NaN compares false and is dropped here; the limiter ignores
             // a NaN estimate anyway.
             for (int tile = 0; tile < tiles; ++tile)
-                for (int q = 0; q < lanes; ++q)
+                for (int q = 0; q < phasesPerPass; ++q)
                 {
-                    const Lanes m = (Lanes) ((Bits) y[tile][q] & noSign);
+                    const V m = (V) ((Bits) y[tile][q] & noSign);
                     largest[tile] = m > largest[tile] ? m : largest[tile];
                 }
         }
@@ -92,16 +107,49 @@ void LimiterPeakEstimator::interpolateRun (const float* samples, float* peaks, i
     }
 }
 
+template <typename V, typename Table>
+__attribute__ ((always_inline)) inline void interpolateAnyGroups (const Table& taps, int groups, const float* samples, float* peaks,
+                                                                int count) noexcept
+{
+    switch (groups)
+    {
+        case 1:  interpolateTiles<V, 1> (taps, samples, peaks, count); break;
+        case 2:  interpolateTiles<V, 2> (taps, samples, peaks, count); break;
+        case 3:  interpolateTiles<V, 3> (taps, samples, peaks, count); break;
+        default: interpolateTiles<V, 4> (taps, samples, peaks, count); break;
+    }
+}
+} // namespace
+
+void LimiterPeakEstimator::interpolateRun (const float* samples, float* peaks, int count) const noexcept
+{
+    interpolateAnyGroups<Narrow> (tapBroadcast, (phaseCount + lanes - 1) / lanes, samples, peaks, count);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Compiled for AVX2 without FMA, so that the eight-lane estimates equal the
+// four-lane ones.
+__attribute__ ((target ("avx2"))) void LimiterPeakEstimator::interpolateRunWide (const float* samples, float* peaks,
+                                                                                int count) const noexcept
+{
+    interpolateAnyGroups<Wide> (tapBroadcast, (phaseCount + lanes - 1) / lanes, samples, peaks, count);
+}
+#else
+void LimiterPeakEstimator::interpolateRunWide (const float* samples, float* peaks, int count) const noexcept
+{
+    interpolateRun (samples, peaks, count);
+}
+#endif
+
 void LimiterPeakEstimator::processBlock (const float* left, const float* right, float* peaksLeft, float* peaksRight,
                                          int n) noexcept
 {
     // The history, then the run, then room for the last tile to read past the run.
-    constexpr int padding = 2 * lanes;
+    constexpr int padding = 16;   // two tiles of eight
     float samples[history + chunk + padding] {};
     float peaks[chunk + padding];
     const float* inputs[2] = { left, right };
     float* outputs[2] = { peaksLeft, peaksRight };
-    const int groups = (phaseCount + lanes - 1) / lanes;
 
     for (int done = 0; done < n; done += chunk)
     {
@@ -111,13 +159,10 @@ void LimiterPeakEstimator::processBlock (const float* left, const float* right, 
             std::memcpy (samples, past[ch], sizeof (float) * history);
             std::memcpy (samples + history, inputs[ch] + done, sizeof (float) * (size_t) run);
 
-            switch (groups)
-            {
-                case 1:  interpolateRun<1> (samples + history, peaks, run); break;
-                case 2:  interpolateRun<2> (samples + history, peaks, run); break;
-                case 3:  interpolateRun<3> (samples + history, peaks, run); break;
-                default: interpolateRun<4> (samples + history, peaks, run); break;
-            }
+            if (wideLanes)
+                interpolateRunWide (samples + history, peaks, run);
+            else
+                interpolateRun (samples + history, peaks, run);
             std::memcpy (outputs[ch] + done, peaks, sizeof (float) * (size_t) run);
             std::memcpy (past[ch], samples + run, sizeof (float) * history);
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CpuFeatures.h"
+
 namespace orvo
 {
 // The limiter's inter-sample peak estimator: for each stereo sample, every
@@ -19,6 +21,7 @@ public:
     static constexpr int maxPhases = 16;
 
     int phaseCount = 0;
+    bool wideLanes = cpuHasAvx2();   // eight samples at a time (same results as four)
 
     LimiterPeakEstimator() { setPhases (4); }
 
@@ -47,7 +50,7 @@ private:
     // The newest taps - 1 samples of each channel, oldest first.
     float past[2][history] {};
 
-    template <int phases>
     void interpolateRun (const float* samples, float* peaks, int count) const noexcept;
+    void interpolateRunWide (const float* samples, float* peaks, int count) const noexcept;
 };
 } // namespace orvo

@@ -23,10 +23,9 @@ double besselI0 (double x) noexcept
     }
     return sum;
 }
-bool cpuHasAvx2() noexcept;
 } // namespace
 
-TopBandLowpass::TopBandLowpass() : wideLanes (cpuHasAvx2())
+TopBandLowpass::TopBandLowpass()
 {
     // Kaiser-windowed sinc; beta 7 keeps the stop band about 70 dB down.
     constexpr double beta = 7.0;
@@ -82,19 +81,11 @@ __attribute__ ((target ("avx2"))) void filterRunWide (const float* taps, const f
 {
     filterRun (taps, newest, out, run);
 }
-
-bool cpuHasAvx2() noexcept
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2");
-}
 #else
 void filterRunWide (const float* taps, const float* newest, float* out, int run) noexcept
 {
     filterRun (taps, newest, out, run);
 }
-
-bool cpuHasAvx2() noexcept { return false; }
 #endif
 } // namespace
 

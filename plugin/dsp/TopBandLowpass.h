@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CpuFeatures.h"
+
 namespace orvo
 {
 // Linear-phase low-pass that takes away the top of the band, from 0.42 of
@@ -15,6 +17,8 @@ public:
     static constexpr double cutoff = 0.42;        // half-amplitude point, as a fraction of the rate
 
     TopBandLowpass();
+
+    bool wideLanes = cpuHasAvx2();   // eight samples at a time (same results as four)
 
     // Clears the history; the design stays.
     void clear() noexcept;
@@ -33,7 +37,6 @@ private:
     static constexpr int history = length - 1;
     static constexpr int chunk = 64;
 
-    bool wideLanes = false;   // the processor runs AVX2
     float taps[length] {};
     // The newest `history` input samples of each channel, oldest first.
     float past[2][history] {};

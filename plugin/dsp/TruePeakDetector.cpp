@@ -1,4 +1,5 @@
 #include "TruePeakDetector.h"
+#include "CpuFeatures.h"
 
 #include <algorithm>
 #include <iterator>
@@ -188,23 +189,17 @@ void TruePeakDetector::interpolateRunWide (const float* samples, float* peaks, i
 {
     interpolateAnyGroupCount<Wide> (tapBroadcast, phaseCount, samples, peaks, count);
 }
-
-bool TruePeakDetector::cpuHasWideLanes() noexcept
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2");
-}
 #else
 void TruePeakDetector::interpolateRunWide (const float* samples, float* peaks, int count) const noexcept
 {
     interpolateRun (samples, peaks, count);
 }
+#endif
 
 bool TruePeakDetector::cpuHasWideLanes() noexcept
 {
-    return false;
+    return cpuHasAvx2();
 }
-#endif
 
 void TruePeakDetector::processBlock (const float* left, const float* right, float* peaksLeft, float* peaksRight, int n) noexcept
 {
