@@ -130,8 +130,8 @@ TEST (Maximizer, DelaysByItsLatencyAndLeavesQuietSignalsUnchanged)
         }
 }
 
-// The clipping characters take the top of the band away from what they feed
-// the limiter: quiet tones (below every knee) come out delayed by the latency
+// The clipping characters take the top of the band away from everything they
+// feed the limiter: quiet tones (below every knee) come out delayed by the latency
 // and otherwise unchanged up to 0.38 of the rate, and more than 50 dB down
 // from 0.47 of it.
 TEST (Maximizer, ClippingCharactersBandLimitQuietAudio)
@@ -172,6 +172,42 @@ TEST (Maximizer, ClippingCharactersBandLimitQuietAudio)
                 }
                 EXPECT_EQ (m.gainReductionDb.load(), 0.0f);
             }
+}
+
+// The other characters take the top band out only while they limit: a
+// faint tone at 0.48 of the rate rides on a loud low one; limited hard it is
+// gone from the output, while below the ceiling it passes untouched (the
+// quiet-signal test above).
+TEST (Maximizer, TopBandGoesWhileLimiting)
+{
+    const double rate = 48000.0;
+    for (int mode : { clean, transparent, smooth })
+    {
+        Maximizer m;
+        m.prepare (rate);
+        configure (m, mode, -1.0f, 100.0f, 100.0f, 1, true);
+        const size_t length = 12000, from = 4000;
+        std::vector<float> left (length), right (length);
+        for (size_t t = 0; t < length; ++t)
+            left[t] = right[t] = 2.0f * (float) std::sin (2.0 * pi * 0.01 * (double) t)
+                                 + 0.05f * (float) std::sin (2.0 * pi * 0.48 * (double) t);
+        run (m, left, right, 64);
+
+        // Amplitudes of both tones in the output by correlation.
+        auto amplitudeAt = [&] (double fraction)
+        {
+            double c = 0.0, s = 0.0;
+            for (size_t t = from; t < length; ++t)
+            {
+                c += left[t] * std::cos (2.0 * pi * fraction * (double) t);
+                s += left[t] * std::sin (2.0 * pi * fraction * (double) t);
+            }
+            return 2.0 * std::sqrt (c * c + s * s) / (double) (length - from);
+        };
+        const double low = amplitudeAt (0.01), top = amplitudeAt (0.48);
+        EXPECT_GT (low, 0.5) << "mode " << mode;
+        EXPECT_LT (20.0 * std::log10 (top / low), 20.0 * std::log10 (0.05 / 2.0) - 40.0) << "mode " << mode;
+    }
 }
 
 // Switching between the clipping characters (whose samples reach the delay
@@ -502,9 +538,8 @@ enum class Reading { meter, ideal };
 
 // Limits every signal with every character, true peak on, at 44.1, 48 and
 // 96 kHz and each quality; prints the true peak above the ceiling as read
-// and checks the bound for the characters `checked` names.
-template <typename Checked>
-void checkTruePeakOvershoot (Reading reading, bool withSquares, Checked checked)
+// and checks its bound.
+void checkTruePeakOvershoot (Reading reading, bool withSquares)
 {
     const size_t from = 1000;
     for (double rate : { 44100.0, 48000.0, 96000.0 })
@@ -523,10 +558,7 @@ void checkTruePeakOvershoot (Reading reading, bool withSquares, Checked checked)
                     const double peak = reading == Reading::meter ? meterTruePeak (left, right, from, rate) : truePeakOf (left, right, from);
                     const double overDb = 20.0 * std::log10 (peak / m.ceilingGain);
                     std::cout << " " << overDb;
-                    if (checked (mode))
-                    {
-                        EXPECT_LE (overDb, truePeakBounds[quality]) << signal.name << ", mode " << mode << " at " << rate;
-                    }
+                    EXPECT_LE (overDb, truePeakBounds[quality]) << signal.name << ", mode " << mode << " at " << rate;
                 }
                 std::cout << "\n";
             }
@@ -537,17 +569,17 @@ void checkTruePeakOvershoot (Reading reading, bool withSquares, Checked checked)
 // the ceiling at 16x, 0.2 dB at 8x and 0.3 dB at 4x.
 TEST (Maximizer, TruePeakMeterReadsNoMoreThanTheCeiling)
 {
-    checkTruePeakOvershoot (Reading::meter, false, [] (int) { return true; });
+    checkTruePeakOvershoot (Reading::meter, false);
 }
 
-// Under ideal reconstruction (the whole stretch interpolated 32-fold) the
-// clipping characters hold the same bounds, square waves included: with the
-// top of their band filtered, the estimator sees all of their peaks. The
-// other characters pass the programme's own top band through, whose peaks a
-// short look-ahead cannot follow; their figures are printed.
-TEST (Maximizer, ClippingCharactersHoldTheIdealTruePeak)
+// Under ideal reconstruction (the whole stretch interpolated 32-fold) every
+// character holds the same bounds, square waves included: the top of the
+// band, whose peaks between samples the estimator cannot see, is filtered
+// out of what the clipping characters limit and out of every sample the
+// others are limiting.
+TEST (Maximizer, TruePeakHoldsUnderIdealReconstruction)
 {
-    checkTruePeakOvershoot (Reading::ideal, true, [] (int mode) { return mode == punch || mode == loud || mode == aggressive; });
+    checkTruePeakOvershoot (Reading::ideal, true);
 }
 
 TEST (Maximizer, ResetStateStartsFromSilenceAsAfterPreparation)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace orvo
 {
@@ -40,6 +41,15 @@ float clampToCeiling (float x, float ceiling) noexcept
     if (x < -ceiling)
         return -ceiling;
     return x == x ? x : 0.0f;
+}
+
+// While a sample is being limited its top band fades out: fully gone from
+// 0.2 dB of reduction on (the gain 0.977), untouched at unity gain, so that
+// audio the limiter leaves alone passes bit for bit.
+float withoutTopBand (float sample, float lowPassed, float gain) noexcept
+{
+    const float removed = std::min ((1.0f - gain) * (1.0f / 0.023f), 1.0f);
+    return gain < 1.0f ? sample - removed * (sample - lowPassed) : sample;
 }
 
 // One gain path with its scalars held in locals for the length of a piece,
@@ -137,6 +147,15 @@ struct PathRun
 };
 } // namespace
 
+void Maximizer::copyLeaving (const float* line, int from, int length, int count, float* span) noexcept
+{
+    // The line from `from` on, unwrapped.
+    const int needed = count + TopBandLowpass::length - 1;
+    const int first = std::min (needed, length - from);
+    std::memcpy (span, line + from, sizeof (float) * (size_t) first);
+    std::memcpy (span + first, line, sizeof (float) * (size_t) (needed - first));
+}
+
 void Maximizer::GainPath::prepare (int w)
 {
     values.assign ((size_t) (w + 2), 1.0f);
@@ -172,8 +191,8 @@ void Maximizer::prepare (double rate)
     window = std::max (roundHalfAway (0.006 * sampleRate), 8);
     latencySamples = window + 5;
 
-    delayFirst.assign ((size_t) (window + 6), 0.0f);
-    delaySecond.assign ((size_t) (window + 6), 0.0f);
+    delayFirst.assign ((size_t) lineLength(), 0.0f);
+    delaySecond.assign ((size_t) lineLength(), 0.0f);
     writeIndex = 0;
 
     for (auto& path : paths)
@@ -184,14 +203,14 @@ void Maximizer::prepare (double rate)
     applyMode (mode);
     detector.clear();
     estimator.clear();
-    clipLowpass.clear();
+    topBandFilter.clear();
     lastEstimate[0] = lastEstimate[1] = 0.0f;
     gainReductionDb.exchange (0.0f);
 }
 
 void Maximizer::resetState() noexcept
 {
-    if (delayFirst.size() != (size_t) (window + 6))
+    if (delayFirst.size() != (size_t) lineLength())
         return;   // not prepared yet: nothing to clear
 
     std::fill (delayFirst.begin(), delayFirst.end(), 0.0f);
@@ -200,7 +219,7 @@ void Maximizer::resetState() noexcept
     for (auto& path : paths)
         path.reset (window);
 
-    clipLowpass.clear();
+    topBandFilter.clear();
     bandLimitDelay = 0;
     appliedMode = -1;
     applyMode (mode);
@@ -215,16 +234,16 @@ void Maximizer::fillSkippedSlots() noexcept
     // The filtered samples lag the input by the filter's delay; without the
     // filter the next sample is written `bandLimitDelay` slots further on.
     // The slots in between get the unfiltered samples of those times.
-    const int length = (int) delayFirst.size();
-    if (length != latencySamples + 1)
+    const int length = lineLength();
+    if (delayFirst.size() != (size_t) length)
         return;
     for (int age = 0; age < bandLimitDelay; ++age)
     {
         int slot = writeIndex - 1 - age;
         if (slot < 0)
             slot += length;
-        delayFirst[(size_t) slot] = clipLowpass.recent (0, age);
-        delaySecond[(size_t) slot] = clipLowpass.recent (1, age);
+        delayFirst[(size_t) slot] = topBandFilter.recent (0, age);
+        delaySecond[(size_t) slot] = topBandFilter.recent (1, age);
     }
 }
 
@@ -236,18 +255,21 @@ void Maximizer::applyMode (int newMode) noexcept
     const int d = std::max (roundHalfAway (lookMs[i] * 0.001 * sampleRate), 4);
     const int newLook = std::min (window, d);
 
-    // The clipping characters filter what they feed the limiter wherever the
-    // spare gain delay can absorb the filter's delay (every rate from 8 kHz).
+    // The clipping characters filter what they feed the limiter, and Clean
+    // and Smooth measure the peaks of its filtered copy, wherever the spare
+    // gain delay can absorb the filter's delay (every rate from 8 kHz).
     const bool clips = i == punch || i == loud || i == aggressive;
-    const int newBandLimitDelay = clips && window - newLook >= TopBandLowpass::delay ? TopBandLowpass::delay : 0;
+    const bool spare = window - newLook >= TopBandLowpass::delay;
+    const int newBandLimitDelay = clips && spare ? TopBandLowpass::delay : 0;
     if (newBandLimitDelay < bandLimitDelay)
         fillSkippedSlots();
     bandLimitDelay = newBandLimitDelay;
+    peakLead = (clips || i == clean || i == smooth) && spare ? TopBandLowpass::delay : 0;
 
     for (auto& path : paths)
     {
         path.look = newLook;
-        path.extraDelay = window - newLook - bandLimitDelay;
+        path.extraDelay = window - newLook - peakLead;
 
         // The rings restart filled with the gain in force, so it goes on
         // without a jump.
@@ -267,7 +289,7 @@ void Maximizer::applyMode (int newMode) noexcept
 
 void Maximizer::process (float* first, float* second, int n) noexcept
 {
-    const int length = latencySamples + 1;
+    const int length = lineLength();
     if (n <= 0 || delayFirst.size() != (size_t) length || paths[0].boxcar.size() != (size_t) window
         || paths[1].boxcar.size() != (size_t) window)
         return;   // not prepared
@@ -291,6 +313,18 @@ void Maximizer::process (float* first, float* second, int n) noexcept
         estimator.setPhases (detector.phaseCount);
 
     const int lag = bandLimitDelay;
+    const int lead = peakLead;
+    // Clean and Smooth estimate the peaks of the filtered copy of their input,
+    // which is what leaves while they limit.
+    const bool estimatesFiltered = lead > 0 && lag == 0;
+    // The characters that do not clip take the top of the band out of the
+    // samples they are limiting (true peak on): its peaks between samples are
+    // the ones the estimator cannot see. The filter centres on the sample
+    // leaving the delay, so every sample it needs is in the line before the
+    // run starts as long as a run is no longer than w + 5 - its delay.
+    const int filterReach = TopBandLowpass::delay;
+    const int run = truePeak && ! clips ? std::min (64, latencySamples - filterReach) : 64;
+    const bool tamesTopBand = truePeak && ! clips && run > 0;
     float* lineFirst = delayFirst.data();
     float* lineSecond = delaySecond.data();
     int index = writeIndex;
@@ -303,12 +337,20 @@ void Maximizer::process (float* first, float* second, int n) noexcept
         // Soft clip and detector run over short runs at once (the detector
         // interpolates several samples side by side); the gain computers
         // then go sample by sample.
-        constexpr int run = 64;
-        float peaksFirst[run], peaksSecond[run];
+        constexpr int maxRun = 64;
+        float peaksFirst[maxRun], peaksSecond[maxRun];
+        // Per run: the samples leaving with the filter's reach around them,
+        // the gains the paths give them, then what leaves.
+        constexpr int spanLength = maxRun + TopBandLowpass::length - 1;
+        float spanFirst[spanLength], spanSecond[spanLength];
+        float gainsFirst[maxRun], gainsSecond[maxRun];
+        float leavingFirst[maxRun], leavingSecond[maxRun];
+        float filteredFirst[maxRun], filteredSecond[maxRun];
+        const int step = tamesTopBand ? run : maxRun;
 
-        for (int start = 0; start < n; start += run)
+        for (int start = 0; start < n; start += step)
         {
-            const int count = std::min (run, n - start);
+            const int count = std::min (step, n - start);
             float* in1 = first + start;
             float* in2 = second + start;
             if (clips)
@@ -316,14 +358,40 @@ void Maximizer::process (float* first, float* second, int n) noexcept
                 softClipRun (in1, count, knee, top);
                 softClipRun (in2, count, knee, top);
             }
+            const float* measured1 = in1;
+            const float* measured2 = in2;
             if (lag > 0)
-                clipLowpass.process (in1, in2, count);
+            {
+                topBandFilter.process (in1, in2, count);
+            }
+            else if (estimatesFiltered && truePeak)
+            {
+                std::copy (in1, in1 + count, filteredFirst);
+                std::copy (in2, in2 + count, filteredSecond);
+                topBandFilter.process (filteredFirst, filteredSecond, count);
+                measured1 = filteredFirst;
+                measured2 = filteredSecond;
+            }
             else
-                clipLowpass.push (in1, in2, count);
+            {
+                topBandFilter.push (in1, in2, count);
+            }
             if (truePeak)
-                estimator.processBlock (in1, in2, peaksFirst, peaksSecond, count);
+                estimator.processBlock (measured1, measured2, peaksFirst, peaksSecond, count);
             else
-                estimator.skip (in1, in2, count);
+                estimator.skip (measured1, measured2, count);
+            if (tamesTopBand)
+            {
+                // The samples leaving during this run, with the filter's reach
+                // on both sides: from w + 5 + reach samples before the run's
+                // first input on.
+                int from = index - latencySamples - filterReach;
+                if (from < 0)
+                    from += length;
+                copyLeaving (lineFirst, from, length, count, spanFirst);
+                copyLeaving (lineSecond, from, length, count, spanSecond);
+            }
+            float runGain = 1.0f;
 
             for (int t = 0; t < count; ++t)
             {
@@ -334,9 +402,10 @@ void Maximizer::process (float* first, float* second, int n) noexcept
                 lineFirst[slot] = in1[t];
                 lineSecond[slot] = in2[t];
 
-                // The sample written six samples before this one, which the
-                // estimator's interpolation is centred on.
-                int peakIndex = slot - 6;
+                // The sample the estimator's interpolation is centred on: six
+                // before this one, `lead` further back where the filter's delay
+                // comes first.
+                int peakIndex = index - lead - 6;
                 if (peakIndex < 0)
                     peakIndex += length;
                 float p1 = std::abs (lineFirst[peakIndex]);
@@ -383,10 +452,36 @@ void Maximizer::process (float* first, float* second, int n) noexcept
 
                 const float a1 = pathFirst.next (g1, release, twoStages, slowAttack, slowRelease);
                 const float a2 = pathSecond.next (g2, release, twoStages, slowAttack, slowRelease);
-                smallestGain = std::min (smallestGain, std::min (a1, a2));
+                runGain = std::min (runGain, std::min (a1, a2));
+                gainsFirst[t] = a1;
+                gainsSecond[t] = a2;
 
-                in1[t] = clampToCeiling (lineFirst[index] * a1, ceiling);
-                in2[t] = clampToCeiling (lineSecond[index] * a2, ceiling);
+                // The sample written w + 5 samples ago leaves now.
+                int leaving = index - latencySamples - 1;
+                if (leaving < 0)
+                    leaving += length;
+                leavingFirst[t] = lineFirst[leaving];
+                leavingSecond[t] = lineSecond[leaving];
+            }
+            smallestGain = std::min (smallestGain, runGain);
+
+            if (tamesTopBand && runGain < 1.0f)
+            {
+                // Low-passed around each leaving sample; its top band goes
+                // while it is limited.
+                float lowFirst[maxRun], lowSecond[maxRun];
+                topBandFilter.filterSpan (spanFirst, lowFirst, count);
+                topBandFilter.filterSpan (spanSecond, lowSecond, count);
+                for (int t = 0; t < count; ++t)
+                {
+                    leavingFirst[t] = withoutTopBand (leavingFirst[t], lowFirst[t], gainsFirst[t]);
+                    leavingSecond[t] = withoutTopBand (leavingSecond[t], lowSecond[t], gainsSecond[t]);
+                }
+            }
+            for (int t = 0; t < count; ++t)
+            {
+                in1[t] = clampToCeiling (leavingFirst[t] * gainsFirst[t], ceiling);
+                in2[t] = clampToCeiling (leavingSecond[t] * gainsSecond[t], ceiling);
             }
         }
     }

@@ -49,18 +49,21 @@ public:
     double sampleRate = 44100.0;
     int window = 265;           // w = max(round(0.006 x rate), 8)
     int latencySamples = 270;   // w + 5
-    std::vector<float> delayFirst;
+    std::vector<float> delayFirst;    // w + 6 samples plus the top-band filter's reach
     std::vector<float> delaySecond;
     int writeIndex = 0;
     GainPath paths[2];
     TruePeakDetector detector;        // carries the quality: its phase count
     LimiterPeakEstimator estimator;   // measures the peaks between samples, with the detector's phase count
     float lastEstimate[2] {};         // each channel's estimate after the sample now entering the gain computer
-    // The soft-clipping characters take the top of the band away from what
-    // they feed the limiter; the filter's delay comes out of the gain's
-    // extra delay, so the latency stays w + 5.
-    TopBandLowpass clipLowpass;
-    int bandLimitDelay = 0;           // the filter's delay while it is in force, else 0
+    // The top of the band, whose peaks between samples no short look-ahead
+    // sees: the soft-clipping characters take it away from what they feed
+    // the limiter, the others from what they are limiting. Where the filter
+    // comes before the peak estimate its delay comes out of the gain's extra
+    // delay, so the latency stays w + 5.
+    TopBandLowpass topBandFilter;
+    int bandLimitDelay = 0;           // the clipping characters' filter delay while in force, else 0
+    int peakLead = 0;                 // how much earlier than six samples back the peaks are taken
     float ceilingGain = 0.89f;
     float releaseCoeff = 0.999f;
     float slowReleaseCoeff = 0.9999f;
@@ -84,6 +87,12 @@ public:
     void process (float* first, float* second, int n) noexcept;
 
 private:
+    // The delay lines keep the filter's reach of samples beyond the w + 5 of
+    // the delay, so that the filter can centre on the sample leaving.
+    int lineLength() const noexcept { return window + 6 + TopBandLowpass::delay; }
     void fillSkippedSlots() noexcept;
+    // Copies `count` consecutive samples leaving the line with the filter's
+    // reach on both sides, from `from` on, into span.
+    static void copyLeaving (const float* line, int from, int length, int count, float* span) noexcept;
 };
 } // namespace orvo

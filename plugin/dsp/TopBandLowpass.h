@@ -6,13 +6,14 @@ namespace orvo
 {
 // Linear-phase low-pass that takes away the top of the band, from 0.42 of
 // the rate up to the Nyquist frequency. A soft clip run at the host rate
-// fills that band with aliases, and the peaks they make between samples
-// cannot be estimated from a short look-ahead; without them a limiter's
+// fills that band with aliases, and bright audio driven hard puts much of
+// its energy there; the peaks that band makes between samples cannot be
+// estimated from a short look-ahead, while without it a limiter's
 // inter-sample estimates hold. The output is delayed by `delay` samples.
 class TopBandLowpass
 {
 public:
-    static constexpr int delay = 40;              // half the length
+    static constexpr int delay = 24;              // half the length
     static constexpr int length = 2 * delay + 1;
     static constexpr double cutoff = 0.42;        // half-amplitude point, as a fraction of the rate
 
@@ -25,6 +26,11 @@ public:
 
     // Filters n stereo samples in place.
     void process (float* left, float* right, int n) noexcept;
+
+    // Filters a span on its own, no history: span holds run + length - 1
+    // samples and out[t] is the filtered value centred on span[t + delay]
+    // (run at most 64).
+    void filterSpan (const float* span, float* out, int run) const noexcept;
 
     // Pushes n stereo samples into the history without filtering, so that
     // filtering resumed later starts from the right samples.
