@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace orvo
 {
@@ -147,15 +146,6 @@ struct PathRun
 };
 } // namespace
 
-void Maximizer::copyLeaving (const float* line, int from, int length, int count, float* span) noexcept
-{
-    // The line from `from` on, unwrapped.
-    const int needed = count + TopBandLowpass::length - 1;
-    const int first = std::min (needed, length - from);
-    std::memcpy (span, line + from, sizeof (float) * (size_t) first);
-    std::memcpy (span + first, line, sizeof (float) * (size_t) (needed - first));
-}
-
 void Maximizer::GainPath::prepare (int w)
 {
     values.assign ((size_t) (w + 2), 1.0f);
@@ -193,6 +183,9 @@ void Maximizer::prepare (double rate)
 
     delayFirst.assign ((size_t) lineLength(), 0.0f);
     delaySecond.assign ((size_t) lineLength(), 0.0f);
+    filteredFirst.assign ((size_t) lineLength(), 0.0f);
+    filteredSecond.assign ((size_t) lineLength(), 0.0f);
+    filteredRun = 0;
     writeIndex = 0;
 
     for (auto& path : paths)
@@ -215,6 +208,9 @@ void Maximizer::resetState() noexcept
 
     std::fill (delayFirst.begin(), delayFirst.end(), 0.0f);
     std::fill (delaySecond.begin(), delaySecond.end(), 0.0f);
+    std::fill (filteredFirst.begin(), filteredFirst.end(), 0.0f);
+    std::fill (filteredSecond.begin(), filteredSecond.end(), 0.0f);
+    filteredRun = 0;
     writeIndex = 0;
     for (auto& path : paths)
         path.reset (window);
@@ -290,7 +286,8 @@ void Maximizer::applyMode (int newMode) noexcept
 void Maximizer::process (float* first, float* second, int n) noexcept
 {
     const int length = lineLength();
-    if (n <= 0 || delayFirst.size() != (size_t) length || paths[0].boxcar.size() != (size_t) window
+    if (n <= 0 || delayFirst.size() != (size_t) length || filteredFirst.size() != (size_t) length
+        || paths[0].boxcar.size() != (size_t) window
         || paths[1].boxcar.size() != (size_t) window)
         return;   // not prepared
 
@@ -314,19 +311,18 @@ void Maximizer::process (float* first, float* second, int n) noexcept
 
     const int lag = bandLimitDelay;
     const int lead = peakLead;
-    // Clean and Smooth estimate the peaks of the filtered copy of their input,
-    // which is what leaves while they limit.
-    const bool estimatesFiltered = lead > 0 && lag == 0;
-    // The characters that do not clip take the top of the band out of the
-    // samples they are limiting (true peak on): its peaks between samples are
-    // the ones the estimator cannot see. The filter centres on the sample
-    // leaving the delay, so every sample it needs is in the line before the
-    // run starts as long as a run is no longer than w + 5 - its delay.
-    const int filterReach = TopBandLowpass::delay;
-    const int run = truePeak && ! clips ? std::min (64, latencySamples - filterReach) : 64;
-    const bool tamesTopBand = truePeak && ! clips && run > 0;
+    // The characters that do not clip keep a filtered copy of their input in
+    // a second line (true peak on): Clean and Smooth estimate its peaks, and
+    // every sample they limit leaves with its top band taken from it.
+    const bool keepsFiltered = truePeak && ! clips;
+    const int filterDelay = TopBandLowpass::delay;
     float* lineFirst = delayFirst.data();
     float* lineSecond = delaySecond.data();
+    float* copyFirst = filteredFirst.data();
+    float* copySecond = filteredSecond.data();
+    // The filtered copy of a leaving sample is there once the copy has been
+    // kept for as long as the delay.
+    bool copyComplete = keepsFiltered && filteredRun >= latencySamples;
     int index = writeIndex;
     float smallestGain = 1.0f;
     float before1 = truePeak ? lastEstimate[0] : 0.0f, before2 = truePeak ? lastEstimate[1] : 0.0f;
@@ -339,14 +335,13 @@ void Maximizer::process (float* first, float* second, int n) noexcept
         // then go sample by sample.
         constexpr int maxRun = 64;
         float peaksFirst[maxRun], peaksSecond[maxRun];
-        // Per run: the samples leaving with the filter's reach around them,
-        // the gains the paths give them, then what leaves.
-        constexpr int spanLength = maxRun + TopBandLowpass::length - 1;
-        float spanFirst[spanLength], spanSecond[spanLength];
+        // Per run: the filtered input, then the gains the paths give the
+        // samples leaving, and those samples with their filtered copies.
+        float filtered1[maxRun], filtered2[maxRun];
         float gainsFirst[maxRun], gainsSecond[maxRun];
         float leavingFirst[maxRun], leavingSecond[maxRun];
-        float filteredFirst[maxRun], filteredSecond[maxRun];
-        const int step = tamesTopBand ? run : maxRun;
+        float leavingFiltered1[maxRun], leavingFiltered2[maxRun];
+        const int step = maxRun;
 
         for (int start = 0; start < n; start += step)
         {
@@ -364,13 +359,16 @@ void Maximizer::process (float* first, float* second, int n) noexcept
             {
                 topBandFilter.process (in1, in2, count);
             }
-            else if (estimatesFiltered && truePeak)
+            else if (keepsFiltered)
             {
-                std::copy (in1, in1 + count, filteredFirst);
-                std::copy (in2, in2 + count, filteredSecond);
-                topBandFilter.process (filteredFirst, filteredSecond, count);
-                measured1 = filteredFirst;
-                measured2 = filteredSecond;
+                std::copy (in1, in1 + count, filtered1);
+                std::copy (in2, in2 + count, filtered2);
+                topBandFilter.process (filtered1, filtered2, count);
+                if (lead > 0)
+                {
+                    measured1 = filtered1;
+                    measured2 = filtered2;
+                }
             }
             else
             {
@@ -380,17 +378,6 @@ void Maximizer::process (float* first, float* second, int n) noexcept
                 estimator.processBlock (measured1, measured2, peaksFirst, peaksSecond, count);
             else
                 estimator.skip (measured1, measured2, count);
-            if (tamesTopBand)
-            {
-                // The samples leaving during this run, with the filter's reach
-                // on both sides: from w + 5 + reach samples before the run's
-                // first input on.
-                int from = index - latencySamples - filterReach;
-                if (from < 0)
-                    from += length;
-                copyLeaving (lineFirst, from, length, count, spanFirst);
-                copyLeaving (lineSecond, from, length, count, spanSecond);
-            }
             float runGain = 1.0f;
 
             for (int t = 0; t < count; ++t)
@@ -401,6 +388,15 @@ void Maximizer::process (float* first, float* second, int n) noexcept
                     slot += length;
                 lineFirst[slot] = in1[t];
                 lineSecond[slot] = in2[t];
+                if (keepsFiltered)
+                {
+                    // The filtered sample belongs the filter's delay back.
+                    int filteredSlot = index - filterDelay;
+                    if (filteredSlot < 0)
+                        filteredSlot += length;
+                    copyFirst[filteredSlot] = filtered1[t];
+                    copySecond[filteredSlot] = filtered2[t];
+                }
 
                 // The sample the estimator's interpolation is centred on: six
                 // before this one, `lead` further back where the filter's delay
@@ -462,21 +458,24 @@ void Maximizer::process (float* first, float* second, int n) noexcept
                     leaving += length;
                 leavingFirst[t] = lineFirst[leaving];
                 leavingSecond[t] = lineSecond[leaving];
+                leavingFiltered1[t] = copyFirst[leaving];
+                leavingFiltered2[t] = copySecond[leaving];
             }
             smallestGain = std::min (smallestGain, runGain);
 
-            if (tamesTopBand && runGain < 1.0f)
+            if (copyComplete && runGain < 1.0f)
             {
-                // Low-passed around each leaving sample; its top band goes
-                // while it is limited.
-                float lowFirst[maxRun], lowSecond[maxRun];
-                topBandFilter.filterSpan (spanFirst, lowFirst, count);
-                topBandFilter.filterSpan (spanSecond, lowSecond, count);
+                // The top band of each sample goes while it is limited.
                 for (int t = 0; t < count; ++t)
                 {
-                    leavingFirst[t] = withoutTopBand (leavingFirst[t], lowFirst[t], gainsFirst[t]);
-                    leavingSecond[t] = withoutTopBand (leavingSecond[t], lowSecond[t], gainsSecond[t]);
+                    leavingFirst[t] = withoutTopBand (leavingFirst[t], leavingFiltered1[t], gainsFirst[t]);
+                    leavingSecond[t] = withoutTopBand (leavingSecond[t], leavingFiltered2[t], gainsSecond[t]);
                 }
+            }
+            if (keepsFiltered)
+            {
+                filteredRun = std::min (filteredRun + count, latencySamples);
+                copyComplete = filteredRun >= latencySamples;
             }
             for (int t = 0; t < count; ++t)
             {
@@ -485,6 +484,8 @@ void Maximizer::process (float* first, float* second, int n) noexcept
             }
         }
     }
+    if (! keepsFiltered)
+        filteredRun = 0;
     writeIndex = index;
     lastEstimate[0] = before1;
     lastEstimate[1] = before2;

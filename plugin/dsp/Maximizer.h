@@ -49,8 +49,11 @@ public:
     double sampleRate = 44100.0;
     int window = 265;           // w = max(round(0.006 x rate), 8)
     int latencySamples = 270;   // w + 5
-    std::vector<float> delayFirst;    // w + 6 samples plus the top-band filter's reach
+    std::vector<float> delayFirst;    // w + 6 samples
     std::vector<float> delaySecond;
+    std::vector<float> filteredFirst;   // the input without its top band, same length, where kept
+    std::vector<float> filteredSecond;
+    int filteredRun = 0;              // samples for which the filtered copy has been kept, up to w + 5
     int writeIndex = 0;
     GainPath paths[2];
     TruePeakDetector detector;        // carries the quality: its phase count
@@ -87,12 +90,7 @@ public:
     void process (float* first, float* second, int n) noexcept;
 
 private:
-    // The delay lines keep the filter's reach of samples beyond the w + 5 of
-    // the delay, so that the filter can centre on the sample leaving.
-    int lineLength() const noexcept { return window + 6 + TopBandLowpass::delay; }
+    int lineLength() const noexcept { return window + 6; }
     void fillSkippedSlots() noexcept;
-    // Copies `count` consecutive samples leaving the line with the filter's
-    // reach on both sides, from `from` on, into span.
-    static void copyLeaving (const float* line, int from, int length, int count, float* span) noexcept;
 };
 } // namespace orvo

@@ -113,14 +113,6 @@ void TopBandLowpass::process (float* left, float* right, int n) noexcept
     }
 }
 
-void TopBandLowpass::filterSpan (const float* span, float* out, int run) const noexcept
-{
-    if (wideLanes)
-        filterRunWide (taps, span + history, out, run);
-    else
-        filterRunNarrow (taps, span + history, out, run);
-}
-
 void TopBandLowpass::push (const float* left, const float* right, int n) noexcept
 {
     pushIntoHistory (past[0], history, left, n);

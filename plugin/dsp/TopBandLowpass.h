@@ -27,11 +27,6 @@ public:
     // Filters n stereo samples in place.
     void process (float* left, float* right, int n) noexcept;
 
-    // Filters a span on its own, no history: span holds run + length - 1
-    // samples and out[t] is the filtered value centred on span[t + delay]
-    // (run at most 64).
-    void filterSpan (const float* span, float* out, int run) const noexcept;
-
     // Pushes n stereo samples into the history without filtering, so that
     // filtering resumed later starts from the right samples.
     void push (const float* left, const float* right, int n) noexcept;
