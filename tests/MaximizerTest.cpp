@@ -210,6 +210,35 @@ TEST (Maximizer, TopBandGoesWhileLimiting)
     }
 }
 
+// True peak switched on and off while a loud low tone is limited: the
+// filtered copy the top band is taken from is used only once it has been
+// kept for the whole delay, so no stale sample ever leaves.
+TEST (Maximizer, TruePeakSwitchesLeaveNoStaleSamples)
+{
+    for (int mode : { clean, transparent, smooth })
+    {
+        Maximizer m;
+        m.prepare (48000.0);
+        const size_t length = 20000, stretch = 500;
+        std::vector<float> left (length), right (length);
+        for (size_t t = 0; t < length; ++t)
+            left[t] = right[t] = 2.0f * (float) std::sin (2.0 * pi * 0.005 * (double) t);
+
+        float previous = 0.0f;
+        for (size_t done = 0; done < length; done += stretch)
+        {
+            configure (m, mode, -1.0f, 100.0f, 100.0f, 1, (done / stretch) % 2 == 0);
+            m.process (left.data() + done, right.data() + done, (int) stretch);
+            for (size_t t = done; t < done + stretch; ++t)
+            {
+                // A limited tone of 0.005 of the rate moves by less than 0.03 a sample.
+                ASSERT_LT (std::abs (left[t] - previous), 0.05f) << "mode " << mode << " at " << t;
+                previous = left[t];
+            }
+        }
+    }
+}
+
 // Switching between the clipping characters (whose samples reach the delay
 // line through the filter, later) and the others while a quiet low tone runs:
 // every output sample is the delayed tone, none is lost or stale.

@@ -333,19 +333,18 @@ void Maximizer::process (float* first, float* second, int n) noexcept
         // Soft clip and detector run over short runs at once (the detector
         // interpolates several samples side by side); the gain computers
         // then go sample by sample.
-        constexpr int maxRun = 64;
-        float peaksFirst[maxRun], peaksSecond[maxRun];
+        constexpr int run = 64;
+        float peaksFirst[run], peaksSecond[run];
         // Per run: the filtered input, then the gains the paths give the
         // samples leaving, and those samples with their filtered copies.
-        float filtered1[maxRun], filtered2[maxRun];
-        float gainsFirst[maxRun], gainsSecond[maxRun];
-        float leavingFirst[maxRun], leavingSecond[maxRun];
-        float leavingFiltered1[maxRun], leavingFiltered2[maxRun];
-        const int step = maxRun;
+        float filtered1[run], filtered2[run];
+        float gainsFirst[run], gainsSecond[run];
+        float leavingFirst[run], leavingSecond[run];
+        float leavingFiltered1[run], leavingFiltered2[run];
 
-        for (int start = 0; start < n; start += step)
+        for (int start = 0; start < n; start += run)
         {
-            const int count = std::min (step, n - start);
+            const int count = std::min (run, n - start);
             float* in1 = first + start;
             float* in2 = second + start;
             if (clips)
