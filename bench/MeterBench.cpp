@@ -61,10 +61,10 @@ void twoLoudnessMeters (benchmark::State& state)
 }
 BENCHMARK (twoLoudnessMeters);
 
-void truePeakDetector (benchmark::State& state)
+// Interpolates a block sample by sample with any detector offering process().
+template <typename Detector>
+void runPerSample (benchmark::State& state, Detector& detector)
 {
-    orvo::TruePeakDetector detector;
-    detector.setPhases ((int) state.range (0));
     const auto left = noiseBlock (3, blockSize), right = noiseBlock (4, blockSize);
     for (auto _ : state)
     {
@@ -78,6 +78,13 @@ void truePeakDetector (benchmark::State& state)
         benchmark::DoNotOptimize (peak);
     }
     reportRealtime (state, blockSize);
+}
+
+void truePeakDetector (benchmark::State& state)
+{
+    orvo::TruePeakDetector detector;
+    detector.setPhases ((int) state.range (0));
+    runPerSample (state, detector);
 }
 BENCHMARK (truePeakDetector)->Arg (4)->Arg (8)->Arg (16);
 
@@ -151,19 +158,7 @@ void truePeakScalarBaseline (benchmark::State& state)
     orvo::TruePeakDetector design;
     design.setPhases ((int) state.range (0));
     ScalarInterpolator detector (design);
-    const auto left = noiseBlock (3, blockSize), right = noiseBlock (4, blockSize);
-    for (auto _ : state)
-    {
-        float peak = 0.0f;
-        for (int i = 0; i < blockSize; ++i)
-        {
-            float l, r;
-            detector.process (left[(size_t) i], right[(size_t) i], l, r);
-            peak = std::max (peak, std::max (l, r));
-        }
-        benchmark::DoNotOptimize (peak);
-    }
-    reportRealtime (state, blockSize);
+    runPerSample (state, detector);
 }
 BENCHMARK (truePeakScalarBaseline)->Arg (4)->Arg (8)->Arg (16);
 

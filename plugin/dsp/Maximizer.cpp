@@ -185,20 +185,10 @@ void Maximizer::prepare (double rate)
     delaySecond.assign ((size_t) lineLength(), 0.0f);
     filteredFirst.assign ((size_t) lineLength(), 0.0f);
     filteredSecond.assign ((size_t) lineLength(), 0.0f);
-    filteredRun = 0;
-    writeIndex = 0;
-
     for (auto& path : paths)
         path.prepare (window);
-    bandLimitDelay = 0;
 
-    appliedMode = -1;
-    applyMode (mode);
-    detector.clear();
-    estimator.clear();
-    topBandFilter.clear();
-    lastEstimate[0] = lastEstimate[1] = 0.0f;
-    gainReductionDb.exchange (0.0f);
+    resetState();
 }
 
 void Maximizer::resetState() noexcept
