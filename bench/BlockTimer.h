@@ -11,7 +11,7 @@
 class BlockTimer
 {
 public:
-    explicit BlockTimer (double blockSeconds) : blockSeconds (blockSeconds) {}
+    explicit BlockTimer (double secondsPerBlock) : blockSeconds (secondsPerBlock) {}
 
     // Runs process once and returns how long it took in seconds.
     template <typename Process>

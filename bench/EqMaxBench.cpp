@@ -3,8 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BlockTimer.h"
+
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -122,7 +123,7 @@ void runBenchmark (benchmark::State& state, Module module, Scope scope)
     juce::ScopedNoDenormals noDenormals;
 
     size_t position = 0;
-    double worst = 0.0;
+    BlockTimer timer (block / rate);
     for (auto _ : state)
     {
         if (position + (size_t) block > programme.left.size())
@@ -136,21 +137,17 @@ void runBenchmark (benchmark::State& state, Module module, Scope scope)
         }
         position += (size_t) block;
 
-        const auto start = std::chrono::steady_clock::now();
-        if (scope == Scope::wholeBlock)
-            p.processBlock (buffer, midi);
-        else if (limits)
-            p.maximizer.process (left, right, block);
-        else
-            p.processEqualizer (left, right, block);
-        const auto elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-        worst = std::max (worst, elapsed);
+        timer.time ([&] {
+            if (scope == Scope::wholeBlock)
+                p.processBlock (buffer, midi);
+            else if (limits)
+                p.maximizer.process (left, right, block);
+            else
+                p.processEqualizer (left, right, block);
+        });
         benchmark::ClobberMemory();
     }
-
-    const double blockSeconds = block / rate;
-    state.counters["x_realtime"] = benchmark::Counter (blockSeconds, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["worst_block"] = worst / blockSeconds;
+    timer.report (state);
 }
 
 void equalizerAlone (benchmark::State& s) { runBenchmark (s, Module::equalizer, Scope::moduleAlone); }
