@@ -1,14 +1,14 @@
 // Low End, Transients, Dynamics and Vintage Comp, each on its own and through
 // the processor's whole processBlock, with settings that keep every path
-// busy. x_realtime: audio seconds per CPU second; worst_block: the slowest
+// busy. x_realtime: audio seconds per second spent processing; worst_block: the slowest
 // block as a fraction of its duration.
 
 #include "../tests/DynamicsTestSupport.h"
+#include "BlockTimer.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include <chrono>
 #include <cmath>
 #include <random>
 #include <utility>
@@ -95,24 +95,19 @@ void runModule (benchmark::State& state)
     std::vector<float> a (static_cast<size_t> (block)), b (static_cast<size_t> (block));
     const size_t length = left.size() - left.size() % static_cast<size_t> (block);
     size_t position = 0;
-    double worstSeconds = 0.0;
+    BlockTimer timer (block / rate);
 
     for (auto _ : state)
     {
         std::copy_n (left.begin() + static_cast<std::ptrdiff_t> (position), block, a.begin());
         std::copy_n (right.begin() + static_cast<std::ptrdiff_t> (position), block, b.begin());
-        const auto start = std::chrono::steady_clock::now();
-        module.process (a.data(), b.data(), block);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        worstSeconds = std::max (worstSeconds, took.count());
+        timer.time ([&] { module.process (a.data(), b.data(), block); });
         benchmark::DoNotOptimize (a.data());
         benchmark::DoNotOptimize (b.data());
         position = (position + static_cast<size_t> (block)) % length;
     }
 
-    const double blockSeconds = block / rate;
-    state.counters["x_realtime"] = benchmark::Counter (blockSeconds, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["worst_block"] = worstSeconds / blockSeconds;
+    timer.report (state);
 }
 
 // processBlock with the module selected: mapping, gains, meters, capture,
@@ -141,23 +136,18 @@ void runProcessBlock (benchmark::State& state)
     juce::MidiBuffer midi;
     const size_t length = left.size() - left.size() % static_cast<size_t> (block);
     size_t position = 0;
-    double worstSeconds = 0.0;
+    BlockTimer timer (block / rate);
 
     for (auto _ : state)
     {
         buffer.copyFrom (0, 0, left.data() + position, block);
         buffer.copyFrom (1, 0, right.data() + position, block);
-        const auto start = std::chrono::steady_clock::now();
-        processor.processBlock (buffer, midi);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        worstSeconds = std::max (worstSeconds, took.count());
+        timer.time ([&] { processor.processBlock (buffer, midi); });
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
         position = (position + static_cast<size_t> (block)) % length;
     }
 
-    const double blockSeconds = block / rate;
-    state.counters["x_realtime"] = benchmark::Counter (blockSeconds, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["worst_block"] = worstSeconds / blockSeconds;
+    timer.report (state);
 }
 
 void configurations (benchmark::internal::Benchmark* b)

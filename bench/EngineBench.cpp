@@ -1,10 +1,10 @@
 #include "Identifiers.h"
 #include "PluginProcessor.h"
+#include "BlockTimer.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 namespace
@@ -43,7 +43,7 @@ void processBlockWithModule (benchmark::State& state)
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
     int position = 0;
-    double worstSeconds = 0.0;
+    BlockTimer timer (blockSize / rate);
 
     for (auto _ : state)
     {
@@ -53,16 +53,11 @@ void processBlockWithModule (benchmark::State& state)
             block.copyFrom (ch, 0, source, ch, position, blockSize);
         position += blockSize;
 
-        const auto start = std::chrono::steady_clock::now();
-        processor.processBlock (block, midi);
-        const auto end = std::chrono::steady_clock::now();
-        worstSeconds = std::max (worstSeconds, std::chrono::duration<double> (end - start).count());
+        timer.time ([&] { processor.processBlock (block, midi); });
         benchmark::DoNotOptimize (block.getReadPointer (0));
     }
 
-    const double blockSeconds = blockSize / rate;
-    state.counters["x_realtime"] = benchmark::Counter ((double) state.iterations() * blockSeconds, benchmark::Counter::kIsRate);
-    state.counters["worst_block_fraction"] = worstSeconds / blockSeconds;
+    timer.report (state);
     state.SetLabel (module < 12 ? orvo::module::names[(size_t) module] : "gains only");
 }
 
