@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,10 @@ using orvo::OrvoMasterProcessor;
 // The assistant run as a user runs it: a techno loop plays through
 // processBlock with the Maximizer selected, the 50 ms timer fires after every
 // 50 ms of audio (simulated time: timerCallback() is called directly), and
-// what the assistant leaves behind is measured with libebur128.
+// what the assistant leaves behind is measured with libebur128 over a whole
+// phrase. On the turnaround groove each 5 s pass hears a different share of
+// the beat without a kick, so some targets run out of passes; the assistant
+// must then say that it missed.
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
@@ -212,13 +216,32 @@ double reportedOutputLufs (const juce::StringArray& lines)
                 .getDoubleValue();
     return 0.0;
 }
-} // namespace
 
 struct EndToEndCase
 {
     Groove groove;
     int target;
 };
+
+std::string caseName (const EndToEndCase& c)
+{
+    return std::string (c.groove == Groove::steady ? "Steady" : "Turnaround") + "Target" + std::to_string (c.target);
+}
+
+void PrintTo (const EndToEndCase& c, std::ostream* stream)
+{
+    *stream << caseName (c);
+}
+
+std::vector<EndToEndCase> everyTargetOnBothGrooves()
+{
+    std::vector<EndToEndCase> cases;
+    for (Groove groove : { Groove::steady, Groove::turnaround })
+        for (int target = 0; target < (int) orvo::getTechnoProfiles().size(); ++target)
+            cases.push_back ({ groove, target });
+    return cases;
+}
+} // namespace
 
 class AssistantEndToEnd : public ::testing::TestWithParam<EndToEndCase>
 {
@@ -258,8 +281,7 @@ TEST_P (AssistantEndToEnd, LeavesTheTargetLoudnessOrSaysItMissed)
     const double reported = reportedOutputLufs (p.reportLines);
     const bool saysMissed = p.assistantStatus.startsWith ("Done, but");
 
-    std::cout << "[ figures ] " << (groove == Groove::steady ? "steady, " : "turnaround, ") << profile.name
-              << ": target " << profile.lufs << " LUFS, output " << out.lufs << " LUFS (reported " << reported
+    std::cout << "[ figures ] " << caseName (GetParam()) << " " << profile.name << ": target " << profile.lufs << " LUFS, output " << out.lufs << " LUFS (reported " << reported
               << "), true peak " << out.truePeakDb << " dBTP, passes " << passesShown
               << (saysMissed ? ", says missed" : "") << "\n";
 
@@ -270,19 +292,5 @@ TEST_P (AssistantEndToEnd, LeavesTheTargetLoudnessOrSaysItMissed)
     EXPECT_NEAR (reported, out.lufs, 0.5) << p.reportLines.joinIntoString ("\n");
 }
 
-std::vector<EndToEndCase> everyTargetOnBothGrooves()
-{
-    std::vector<EndToEndCase> cases;
-    for (Groove groove : { Groove::steady, Groove::turnaround })
-        for (int target = 0; target < (int) orvo::getTechnoProfiles().size(); ++target)
-            cases.push_back ({ groove, target });
-    return cases;
-}
-
-std::string caseName (const ::testing::TestParamInfo<EndToEndCase>& caseInfo)
-{
-    return std::string (caseInfo.param.groove == Groove::steady ? "Steady" : "Turnaround") + "Target"
-           + std::to_string (caseInfo.param.target);
-}
-
-INSTANTIATE_TEST_SUITE_P (EveryTarget, AssistantEndToEnd, ::testing::ValuesIn (everyTargetOnBothGrooves()), caseName);
+INSTANTIATE_TEST_SUITE_P (EveryTarget, AssistantEndToEnd, ::testing::ValuesIn (everyTargetOnBothGrooves()),
+                          [] (const auto& caseInfo) { return caseName (caseInfo.param); });
