@@ -201,18 +201,18 @@ TEST (AssistantPhases, CaptureReadsTheNewestFrameOldestFirstAndMixesToMono)
     EXPECT_EQ (p.assistantTarget, 10);
     EXPECT_EQ (p.assistantProgress, 1.0f);
     EXPECT_FLOAT_EQ (p.capturedLufs, -9.34f);
-    EXPECT_EQ (p.assistantStatus, "Reference captured (-9.3 LUFS). Now play YOUR track and press Listen to match it.");
+    EXPECT_EQ (p.assistantStatus, "Reference captured (-9.3 LUFS). Now play YOUR track and press Learn My Track to match it.");
 }
 
 TEST (AssistantPhases, CaptureClampsItsLoudnessAndRefitsTheMatchCurve)
 {
     struct Case { float integrated, stored; const char* status; };
     const Case cases[] = {
-        { -25.0f, -20.0f, "Reference captured (-20.0 LUFS). Now play YOUR track and press Listen to match it." },
-        { -2.0f, -4.0f, "Reference captured (-4.0 LUFS). Now play YOUR track and press Listen to match it." },
-        { -100.0f, -20.0f, "Reference captured (-20.0 LUFS). Now play YOUR track and press Listen to match it." },
+        { -25.0f, -20.0f, "Reference captured (-20.0 LUFS). Now play YOUR track and press Learn My Track to match it." },
+        { -2.0f, -4.0f, "Reference captured (-4.0 LUFS). Now play YOUR track and press Learn My Track to match it." },
+        { -100.0f, -20.0f, "Reference captured (-20.0 LUFS). Now play YOUR track and press Learn My Track to match it." },
         { std::numeric_limits<float>::quiet_NaN(), -20.0f,
-          "Reference captured (-20.0 LUFS). Now play YOUR track and press Listen to match it." },
+          "Reference captured (-20.0 LUFS). Now play YOUR track and press Learn My Track to match it." },
     };
     for (const auto& c : cases)
     {
@@ -257,7 +257,7 @@ TEST (AssistantPhases, LearningEndsWithTheTrackLevelsAndTheRightAdvice)
         EXPECT_EQ (p.assistantStatus,
                    referenceLearned
                        ? "Your track is learned. Switch Match EQ on and set how much of the reference's tone you want."
-                       : "Your track is learned. Now capture a reference (Capture Ref, or load a reference file).");
+                       : "Your track is learned. Now capture a reference (Learn Reference, or load a reference file).");
     }
 }
 
@@ -269,7 +269,7 @@ TEST (AssistantPhases, StartersAndCancel)
 
     // The captured-reference target without a capture is refused.
     p.startSourceAnalysis (10);
-    EXPECT_EQ (p.assistantStatus, "No reference captured yet: play a reference track and press Capture Ref first.");
+    EXPECT_EQ (p.assistantStatus, "No reference captured yet: play a reference track and press Learn Reference first.");
     EXPECT_EQ (p.assistantState, 0);
     EXPECT_EQ (p.assistantTarget, 10);
     EXPECT_FALSE (p.isTimerRunning());
@@ -425,20 +425,37 @@ TEST (AssistantFineTuning, OnePassWhenAlreadyOnTarget)
     p.reportLines = { "earlier line" };
     const auto run = runFineTuning (p, 0, -6.0f, [] (float) { return -8.16f; });
 
-    ASSERT_EQ (run.writtenThresholds.size(), 1u); // written once even when within the tolerance
+    // Written once even when within the tolerance, and as it was measured.
+    ASSERT_EQ (run.writtenThresholds.size(), 1u);
     EXPECT_EQ (run.ticks, 100);
-    EXPECT_FLOAT_EQ (run.writtenThresholds[0], snapped (p, -6.0f - 0.16f / 0.8f));
+    EXPECT_FLOAT_EQ (run.writtenThresholds[0], -6.0f);
     EXPECT_EQ (p.assistantProgress, 1.0f);
 
     // A -8 LUFS target also explains the streaming turn-down.
     const juce::StringArray expected {
         "earlier line",
-        "Loudness: limiter threshold -6.2 dB took the track from -14.0 to -8.2 LUFS (target -8.0), peaks held under -1.0 dBTP.",
+        "Loudness: limiter threshold -6.0 dB took the track from -14.0 to -8.2 LUFS (target -8.0), peaks held under -1.0 dBTP.",
         "Streaming: services play this about 6.0 dB quieter (they aim for around -14 LUFS). Use the streaming preview to hear it.",
     };
     EXPECT_EQ (p.reportLines, expected);
     EXPECT_EQ (p.assistantStatus,
                "Peak-Time / Berlin done. Source -14.0 LUFS, target -8.0 LUFS. Check the Low End page and fine-tune by ear.");
+}
+
+TEST (AssistantFineTuning, OnTargetAfterAFlatSlopeKeepsTheMeasuredThreshold)
+{
+    // The first pass misses by 0.3 LU and moves the threshold about 0.4 dB;
+    // the second finds the output 0.24 LU quiet, a measured slope of 0.15.
+    // Another step (0.24 / 0.15 = 1.6 dB) would leave an unmeasured loudness.
+    OrvoMasterProcessor p;
+    const auto run = runFineTuning (p, 4, -5.0f, [] (float thr) { return -10.3f - 0.15f * (thr + 5.0f); });
+
+    ASSERT_EQ (run.writtenThresholds.size(), 2u);
+    EXPECT_NEAR (run.writtenThresholds[0], -5.4f, 1e-4f);
+    EXPECT_NEAR (run.writtenThresholds[1], -5.4f, 1e-4f);
+    EXPECT_EQ (p.reportLines[0],
+               "Loudness: limiter threshold -5.4 dB took the track from -14.0 to -10.2 LUFS (target -10.0), peaks held under -1.0 dBTP.");
+    EXPECT_EQ (p.assistantStatus, "Minimal done. Source -14.0 LUFS, target -10.0 LUFS. Check the Low End page and fine-tune by ear.");
 }
 
 TEST (AssistantFineTuning, NoStreamingLineAtMinusTenOrQuieter)
@@ -509,6 +526,11 @@ TEST (AssistantFineTuning, NeverMoreThanFourPasses)
     EXPECT_EQ (run.highestPassShown, 4);
     EXPECT_EQ (p.assistantState, 5);
     EXPECT_FALSE (p.isTimerRunning());
+
+    // The fourth pass heard -11 LUFS: a miss, not the success text.
+    EXPECT_EQ (p.assistantStatus,
+               "Done, but the last pass measured the output 1.0 LU quieter than the target (-10.0 LUFS). "
+               "Check the loudness meter and set the limiter threshold by ear, or run the assistant again on a steady, loud section.");
 }
 
 TEST (AssistantFineTuning, EndsOfTheThresholdRange)
@@ -578,7 +600,7 @@ TEST (AssistantPhases, CapturesAReferencePlayedThroughTheEngine)
     // waiting tick, then the 201 counted ones.
     EXPECT_EQ (ticks, 202);
     EXPECT_NEAR (p.capturedLufs, -10.46f, 0.1f);
-    EXPECT_EQ (p.assistantStatus, "Reference captured (-10.5 LUFS). Now play YOUR track and press Listen to match it.");
+    EXPECT_EQ (p.assistantStatus, "Reference captured (-10.5 LUFS). Now play YOUR track and press Learn My Track to match it.");
 
     // The tone sits in zone 5 (around 1 kHz); the curve is centred on zones 3 to 6.
     for (int z = 0; z < 10; ++z)

@@ -81,7 +81,7 @@ void OrvoMasterProcessor::startSourceAnalysis (int target)
 
     if (! canListen)
     {
-        assistantStatus = "No reference captured yet: play a reference track and press Capture Ref first.";
+        assistantStatus = "No reference captured yet: play a reference track and press Learn Reference first.";
         return;
     }
 
@@ -189,7 +189,7 @@ void OrvoMasterProcessor::tickCapture()
     assistantProgress = 1.0f;
     assistantState = done;
     assistantStatus = "Reference captured (" + assistant::oneDecimal (lufs)
-                      + " LUFS). Now play YOUR track and press Listen to match it.";
+                      + " LUFS). Now play YOUR track and press Learn My Track to match it.";
 }
 
 // Shared by the capture and the reference file: band levels, octave zones
@@ -249,7 +249,7 @@ void OrvoMasterProcessor::tickLearning()
     assistantState = done;
     assistantStatus = referenceLearned
                           ? "Your track is learned. Switch Match EQ on and set how much of the reference's tone you want."
-                          : "Your track is learned. Now capture a reference (Capture Ref, or load a reference file).";
+                          : "Your track is learned. Now capture a reference (Learn Reference, or load a reference file).";
 }
 
 //==============================================================================
@@ -279,10 +279,12 @@ void OrvoMasterProcessor::tickFineTuning()
     tunePrevThresholdDb = thr;
     tunePrevOutputLufs = out;
 
-    const float newThr = juce::jlimit (thresholdMin, thresholdMax, thr - err / slope);
+    // On target, the threshold that was measured stays: a further step would
+    // leave a loudness nothing measured. It is still written, in its gesture.
+    const bool missed = std::abs (err) > toleranceLu;
+    const float newThr = missed ? juce::jlimit (thresholdMin, thresholdMax, thr - err / slope) : thr;
     setParameterFromAssistant (id::maxThreshold, newThr);
 
-    const bool missed = std::abs (err) > toleranceLu;
     if (missed)
     {
         const int passIndex = tunePass++;
@@ -315,6 +317,13 @@ void OrvoMasterProcessor::tickFineTuning()
         // no threshold can reach the target, so do not report success.
         assistantStatus = "Done, but your track is louder than the target even with the limiter threshold at 0 dB. "
                           "Lower Input Gain or pick a louder target.";
+    else if (missed)
+        // Four passes ran out with the threshold inside its range; the last
+        // step was not measured, so the text names the last measurement.
+        assistantStatus = "Done, but the last pass measured the output " + oneDecimal (std::abs (err)) + " LU "
+                          + (err < 0.0f ? "louder" : "quieter") + " than the target (" + oneDecimal (target.lufs)
+                          + " LUFS). Check the loudness meter and set the limiter threshold by ear, "
+                            "or run the assistant again on a steady, loud section.";
     else
         assistantStatus = target.name + " done. Source " + oneDecimal (sourceLufs) + " LUFS, target "
                           + oneDecimal (target.lufs) + " LUFS. Check the Low End page and fine-tune by ear.";
