@@ -19,6 +19,10 @@
 
 #include <cmath>
 
+#if 1 // TEMPORARY until the kit lands
+namespace qv::hw { inline void fillGrain (juce::Graphics&, juce::Rectangle<float>, float) {} inline void drawPocket (juce::Graphics& g, juce::Rectangle<float> r) { g.setColour (col::pocket); g.fillRoundedRectangle (r.reduced (0.5f), 5.0f); g.setColour (juce::Colour (0xFFADB2B8)); g.drawRoundedRectangle (r.reduced (0.5f), 5.0f, 1.0f); } }
+#endif
+
 namespace orvo
 {
 namespace
@@ -352,7 +356,9 @@ void OrvoMasterEditor::selectModule (int index)
     if (processorRef.singleModule.load() != sel)
     {
         processorRef.singleModule.store (sel);
-        processorRef.setLatencySamples (processorRef.moduleLatencySamples (sel));
+        // The host and the audio thread (which lines the Original signal up
+        // with it) both learn the new module's latency.
+        processorRef.reportLatency();
     }
 
     for (int i = 0; i < moduleCount; ++i)
