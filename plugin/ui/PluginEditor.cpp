@@ -19,10 +19,6 @@
 
 #include <cmath>
 
-#if 1 // TEMPORARY until the kit lands
-namespace qv::hw { inline void fillGrain (juce::Graphics&, juce::Rectangle<float>, float) {} inline void drawPocket (juce::Graphics& g, juce::Rectangle<float> r) { g.setColour (col::pocket); g.fillRoundedRectangle (r.reduced (0.5f), 5.0f); g.setColour (juce::Colour (0xFFADB2B8)); g.drawRoundedRectangle (r.reduced (0.5f), 5.0f, 1.0f); } }
-#endif
-
 namespace orvo
 {
 namespace

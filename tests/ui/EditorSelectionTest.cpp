@@ -2,6 +2,7 @@
 
 #include "Identifiers.h"
 #include "ui/BalancePanel.h"
+#include "ui/MaximizerPanel.h"
 
 namespace orvo::uitest
 {
@@ -79,11 +80,15 @@ TEST_F (EditorSelection, OpensOnTheStoredModuleAndClampsOutOfRangeValues)
     {
         SCOPED_TRACE (c.stored);
         processor.singleModule = c.stored;
-        LatencyReports reports (processor);
+        constexpr int notReported = 12345;
+        processor.setLatencySamples (notReported);
         auto& e = open();
         expectOnlyModuleShown (e, c.shown);
         EXPECT_EQ (processor.singleModule.load(), c.shown);
-        EXPECT_EQ (reports.count, c.reported ? 1 : 0);
+        if (c.reported)
+            EXPECT_EQ (processor.getLatencySamples(), processor.moduleLatencySamples (c.shown));
+        else
+            EXPECT_EQ (processor.getLatencySamples(), notReported);
         close();
     }
 }
