@@ -61,7 +61,7 @@ void clickAt (juce::Component& window, juce::Point<int> position)
 {
     auto* peer = window.getPeer();
     ASSERT_NE (peer, nullptr) << "the window is not on the desktop";
-    const auto at = position.toFloat();
+    const auto at = peer->getComponent().getLocalPoint (&window, position).toFloat();
     const auto time = juce::Time::currentTimeMillis();
     using Source = juce::MouseInputSource;
     peer->handleMouseEvent (Source::InputSourceType::mouse, at, {}, Source::defaultPressure, Source::defaultOrientation, time);
@@ -90,9 +90,11 @@ OrvoMasterEditor& WindowTest::open()
 
 void WindowTest::showOnDesktop (juce::Point<int> topLeft)
 {
-    editor->setTopLeftPosition (topLeft);
-    editor->setVisible (true);
-    editor->addToDesktop (0);
+    hostFrame = std::make_unique<juce::Component>();
+    hostFrame->setBounds (juce::Rectangle<int> (topLeft.x, topLeft.y, editor->getWidth(), editor->getHeight()));
+    hostFrame->addAndMakeVisible (*editor);
+    hostFrame->addToDesktop (0);
+    hostFrame->setVisible (true);
     for (int i = 0; i < 100 && ! editor->isShowing(); ++i)
         pumpMessages (10);
     pumpMessages (150);
@@ -101,6 +103,7 @@ void WindowTest::showOnDesktop (juce::Point<int> topLeft)
 void WindowTest::close()
 {
     editor.reset();
+    hostFrame.reset();
     pumpMessages (0);
 }
 } // namespace orvo::uitest

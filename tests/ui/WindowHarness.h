@@ -29,19 +29,21 @@ void writeSnapshot (const juce::Image&, const juce::String& name);
 void clickAt (juce::Component& window, juce::Point<int> position);
 void pressKey (juce::Component& window, const juce::KeyPress& key);
 
-// A processor and its window; the window can be put on the desktop.
+// A processor and its window. On the desktop the window sits inside a frame of
+// its own, as a host embeds it: keys reach it only while it holds the focus.
 class WindowTest : public ::testing::Test
 {
 protected:
     void TearDown() override;
 
     OrvoMasterEditor& open();
-    // Puts the open window on the X display at its top left corner and waits
-    // until it is shown.
+    // Puts the open window, in its frame, on the X display with its top left
+    // corner there and waits until it is shown.
     void showOnDesktop (juce::Point<int> topLeft = { 40, 40 });
     void close();
 
     OrvoMasterProcessor processor;
     std::unique_ptr<OrvoMasterEditor> editor;
+    std::unique_ptr<juce::Component> hostFrame;
 };
 } // namespace orvo::uitest
