@@ -12,11 +12,7 @@
 #include "Toggle.h"
 #include "displays/LevelMeter.h"
 #include "displays/LoudnessPanel.h"
-#if __has_include("theme/LookAndFeel.h")
 #include "theme/LookAndFeel.h"
-#else // TEMPORARY until the theme lands
-namespace orvo::theme { using LookAndFeel = juce::LookAndFeel_V4; }
-#endif
 #include "theme/Theme.h"
 
 namespace orvo
