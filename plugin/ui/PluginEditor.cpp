@@ -148,6 +148,7 @@ OrvoMasterEditor::OrvoMasterEditor (OrvoMasterProcessor& p)
     // Clicks on any child reach mouseDown, so a click anywhere gives the keys back.
     addMouseListener (this, true);
 
+    setOpaque (true);
     setResizable (true, true);
     setResizeLimits (1240, 760, 1900, 1200);
     setSize (1300, 800);
@@ -165,6 +166,37 @@ OrvoMasterEditor::~OrvoMasterEditor()
 
 //==============================================================================
 void OrvoMasterEditor::paint (juce::Graphics& g)
+{
+    // The body changes only with the size. It is kept as an image, since the
+    // meters and panels repaint parts of it on every tick and the grain is
+    // costly to lay again.
+    const int W = getWidth(), H = getHeight();
+    if (W > 0 && H > 0)
+    {
+        const float scale = juce::jmax (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+        const int pixelWidth = juce::roundToInt ((float) W * scale), pixelHeight = juce::roundToInt ((float) H * scale);
+        if (background.getWidth() != pixelWidth || background.getHeight() != pixelHeight)
+        {
+            background = juce::Image (juce::Image::RGB, pixelWidth, pixelHeight, false);
+            juce::Graphics body (background);
+            body.addTransform (juce::AffineTransform::scale (scale));
+            paintBody (body);
+        }
+        g.drawImageTransformed (background, juce::AffineTransform::scale (1.0f / scale));
+    }
+
+    // Marker beside the selected module's button
+    if (! balanceView)
+    {
+        const auto b = moduleButtons[(size_t) selectedModule].getBounds();
+        g.setColour (theme::accent.withAlpha ((juce::uint8) 0x4C));
+        g.fillRoundedRectangle (juce::Rectangle<int> (b.getRight() + 1, b.getY(), 7, b.getHeight()).toFloat(), 3.0f);
+        g.setColour (theme::accent);
+        g.fillRoundedRectangle (juce::Rectangle<int> (b.getRight() + 3, b.getY(), 3, b.getHeight()).toFloat(), 1.5f);
+    }
+}
+
+void OrvoMasterEditor::paintBody (juce::Graphics& g)
 {
     const int W = getWidth(), H = getHeight();
     const int L = juce::jmin (W, 230);
@@ -238,21 +270,13 @@ void OrvoMasterEditor::paint (juce::Graphics& g)
     g.drawText ("M O D U L E", juce::Rectangle<int> (titleArea.getX(), 10 + titleBlock.getHeight() - e, tw, e).toFloat(),
                 juce::Justification::centredLeft, true);
 
-    // Left column: pocket, caption, marker beside the selected module
+    // Left column and its caption
     qv::hw::drawPocket (g, juce::Rectangle<int> (10, hh + 10, juce::jmax (0, L - 20), juce::jmax (0, H - hh - 20)).toFloat());
     g.setFont (theme::font (11.0f, true));
     g.setColour (theme::chromeMid);
     g.drawText ("THIS PLUG-IN IS THE",
                 juce::Rectangle<int> (22, hh + 10, juce::jmax (0, L - 32), juce::jmin (30, juce::jmax (0, H - hh - 20))).toFloat(),
                 juce::Justification::centredLeft, true);
-    if (! balanceView)
-    {
-        const auto b = moduleButtons[(size_t) selectedModule].getBounds();
-        g.setColour (theme::accent.withAlpha ((juce::uint8) 0x4C));
-        g.fillRoundedRectangle (juce::Rectangle<int> (b.getRight() + 1, b.getY(), 7, b.getHeight()).toFloat(), 3.0f);
-        g.setColour (theme::accent);
-        g.fillRoundedRectangle (juce::Rectangle<int> (b.getRight() + 3, b.getY(), 3, b.getHeight()).toFloat(), 1.5f);
-    }
 
     // Right column and the listening row's caption
     const int rw = juce::jmin (W - L, 210);
@@ -266,6 +290,7 @@ void OrvoMasterEditor::paint (juce::Graphics& g)
 //==============================================================================
 void OrvoMasterEditor::resized()
 {
+    background = {};
     const int W = getWidth(), H = getHeight();
     const int L = juce::jmin (W, 230);
     const int hh = juce::jmin (H, 58);

@@ -55,6 +55,8 @@ public:
 
 private:
     void timerCallback() override;
+    // Everything of the window's own drawing that changes only with its size.
+    void paintBody (juce::Graphics&);
     void updateLinkLine();
     void updateStreamingMessage();
     void feedMeters();
@@ -104,6 +106,9 @@ public:
     LevelMeter inputLevelMeter { "IN" }, outputLevelMeter { "OUT" };
     LoudnessPanel loudnessPanel;
     Knob inputKnob { "Input", theme::accent }, outputKnob { "Output", theme::accent };
+
+private:
+    juce::Image background; // paintBody's picture at the current size and scale
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvoMasterEditor)

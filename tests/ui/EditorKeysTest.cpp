@@ -58,7 +58,6 @@ TEST_F (EditorKeys, TheWindowTakesTheKeysWhenItOpensAndWhenClicked)
 
     // A click on a component that takes no keys of its own gives them back.
     e.unfocusAllComponents();
-    pumpMessages (50);
     ASSERT_FALSE (e.hasKeyboardFocus (true));
     clickAt (e, e.referenceStrip.getBounds().getCentre());
     EXPECT_TRUE (e.hasKeyboardFocus (true));
