@@ -57,4 +57,20 @@ void editorFullPaint (benchmark::State& state)
     }
 }
 BENCHMARK (editorFullPaint)->Unit (benchmark::kMillisecond);
+
+// The first paint at a new size, which also draws the window's body
+void editorFullPaintAfterResize (benchmark::State& state)
+{
+    orvo::OrvoMasterProcessor processor;
+    orvo::OrvoMasterEditor editor (processor);
+    editor.runTimerTicksForTest (1);
+    juce::Image image (juce::Image::ARGB, 1300, 800, true);
+    for (auto _ : state)
+    {
+        editor.resized();
+        juce::Graphics g (image);
+        editor.paintEntireComponent (g, true);
+    }
+}
+BENCHMARK (editorFullPaintAfterResize)->Unit (benchmark::kMillisecond);
 } // namespace
