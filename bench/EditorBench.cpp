@@ -44,33 +44,22 @@ void editorTimerTick (benchmark::State& state)
 // Each module's panel, since only the visible one is refreshed
 BENCHMARK (editorTimerTick)->DenseRange (0, 11)->Unit (benchmark::kMicrosecond);
 
+// afterResize 0: a paint at an unchanged size; 1: the first paint at a new
+// size, which also draws the window's body
 void editorFullPaint (benchmark::State& state)
 {
+    const bool afterResize = state.range (0) != 0;
     orvo::OrvoMasterProcessor processor;
     orvo::OrvoMasterEditor editor (processor);
     editor.runTimerTicksForTest (1);
     juce::Image image (juce::Image::ARGB, 1300, 800, true);
     for (auto _ : state)
     {
+        if (afterResize)
+            editor.resized();
         juce::Graphics g (image);
         editor.paintEntireComponent (g, true);
     }
 }
-BENCHMARK (editorFullPaint)->Unit (benchmark::kMillisecond);
-
-// The first paint at a new size, which also draws the window's body
-void editorFullPaintAfterResize (benchmark::State& state)
-{
-    orvo::OrvoMasterProcessor processor;
-    orvo::OrvoMasterEditor editor (processor);
-    editor.runTimerTicksForTest (1);
-    juce::Image image (juce::Image::ARGB, 1300, 800, true);
-    for (auto _ : state)
-    {
-        editor.resized();
-        juce::Graphics g (image);
-        editor.paintEntireComponent (g, true);
-    }
-}
-BENCHMARK (editorFullPaintAfterResize)->Unit (benchmark::kMillisecond);
+BENCHMARK (editorFullPaint)->ArgName ("afterResize")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 } // namespace
