@@ -1,0 +1,8 @@
+#include "LoudnessPanel.h"
+
+namespace orvo
+{
+LoudnessPanel::LoudnessPanel() = default;
+
+LoudnessPanel::~LoudnessPanel() = default;
+} // namespace orvo
