@@ -3,6 +3,8 @@
 
 #include <map>
 #include <memory>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 // Seams for component tests that run without a window on screen: read back the texts
@@ -21,7 +23,8 @@ struct DrawnText
 
 // Renders like the window does and also notes each glyph with the font and colour
 // it was drawn in. Glyphs of one drawText call stay together: a new text starts
-// where the font, the colour or the baseline changes, or x moves back.
+// where the font, the colour or the baseline changes, x moves back, or the state is
+// saved or restored (as around each child component).
 class TextRecorder : public juce::LowLevelGraphicsSoftwareRenderer
 {
 public:
@@ -31,6 +34,25 @@ public:
     {
         colour = fill.isColour() ? fill.colour : juce::Colour();
         juce::LowLevelGraphicsSoftwareRenderer::setFill (fill);
+    }
+
+    void saveState() override
+    {
+        saved.push_back ({ colour, font });
+        startNewText = true;
+        juce::LowLevelGraphicsSoftwareRenderer::saveState();
+    }
+
+    void restoreState() override
+    {
+        if (! saved.empty())
+        {
+            std::tie (colour, font) = saved.back();
+            saved.pop_back();
+        }
+
+        startNewText = true;
+        juce::LowLevelGraphicsSoftwareRenderer::restoreState();
     }
 
     void setFont (const juce::Font& newFont) override
@@ -45,9 +67,10 @@ public:
         const auto y = transform.getTranslationY();
         const auto character = characterOf (glyph);
 
-        if (texts.empty() || x <= lastX || y != lastY || ! sameLook (texts.back()))
+        if (startNewText || texts.empty() || x <= lastX || y != lastY || ! sameLook (texts.back()))
             texts.push_back ({ {}, font.getHeight(), font.isBold(), colour });
 
+        startNewText = false;
         texts.back().text += juce::String::charToString (character);
         lastX = x;
         lastY = y;
@@ -108,6 +131,8 @@ private:
     juce::Font font;
     juce::Colour colour;
     float lastX = 0.0f, lastY = 0.0f;
+    bool startNewText = true;
+    std::vector<std::pair<juce::Colour, juce::Font>> saved;
     std::map<juce::String, std::map<int, juce::juce_wchar>> glyphTables;
 };
 
