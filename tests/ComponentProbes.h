@@ -19,6 +19,7 @@ struct DrawnText
     float fontHeight = 0.0f;
     bool bold = false;
     juce::Colour colour;
+    juce::Point<float> start; // baseline origin of the first glyph
 };
 
 // Renders like the window does and also notes each glyph with the font and colour
@@ -68,7 +69,7 @@ public:
         const auto character = characterOf (glyph);
 
         if (startNewText || texts.empty() || x <= lastX || y != lastY || ! sameLook (texts.back()))
-            texts.push_back ({ {}, font.getHeight(), font.isBold(), colour });
+            texts.push_back ({ {}, font.getHeight(), font.isBold(), colour, { x, y } });
 
         startNewText = false;
         texts.back().text += juce::String::charToString (character);

@@ -128,6 +128,10 @@ TEST_F (ReadoutFixture, LabelsTitleAndFooter)
     ASSERT_NE (footer, nullptr);
     EXPECT_EQ (footer->colour, theme::textDim.withAlpha ((juce::uint8) 0xB2));
     EXPECT_EQ (footer->fontHeight, 10.0f);
+    // The footer sits at the bottom of the 192 px panel, under the rows' 126 px.
+    EXPECT_GT (footer->start.y, 172.0f);
+    EXPECT_LT (footer->start.y, 186.0f);
+    EXPECT_LT (title->start.y, 22.0f);
 }
 
 TEST_F (ReadoutFixture, TooLowForAllRowsKeepsTheirOrderAndDropsTheRest)

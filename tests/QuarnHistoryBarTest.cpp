@@ -261,8 +261,9 @@ TEST_F (HistoryBarFixture, HistoryWithoutSlots)
     EXPECT_FALSE (button (*bar, "A").isEnabled());
     EXPECT_FALSE (button (*bar, "B").isEnabled());
 
-    copy.onClick(); // what a click would run, were the button shown
-    orvo::test::click (button (*bar, "B"));
+    // What clicks would run, were the buttons shown and enabled.
+    copy.onClick();
+    button (*bar, "B").onClick();
     EXPECT_EQ (processor.history.currentSlot, 0);
     EXPECT_TRUE (processor.history.slots.empty());
 }
