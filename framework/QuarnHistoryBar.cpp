@@ -36,10 +36,6 @@ QuarnHistoryBar::QuarnHistoryBar (QuarnHistory& historyToOperate)
     // Without any slot there is nothing to copy into.
     copyButton.setVisible (twoSlot && ! history.slots.empty());
 
-    if (! twoSlot)
-        for (auto& slotButton : slotButtons)
-            slotButton.setTooltip ("Snapshot: switch to compare. One you have not used yet starts as a copy of what you hear now.");
-
     undoButton.setTooltip (juce::String ("Undo the last change (") + commandKey + "+Z)");
     redoButton.setTooltip (juce::String ("Redo (") + commandKey + "+Shift+Z)");
 
@@ -47,6 +43,11 @@ QuarnHistoryBar::QuarnHistoryBar (QuarnHistory& historyToOperate)
     {
         slotButtons[0].setTooltip ("Compare: settings A");
         slotButtons[1].setTooltip ("Compare: settings B");
+    }
+    else
+    {
+        for (auto& slotButton : slotButtons)
+            slotButton.setTooltip ("Snapshot: switch to compare. One you have not used yet starts as a copy of what you hear now.");
     }
 
     copyButton.setTooltip ("Copy the settings you hear now into the other slot");

@@ -83,12 +83,13 @@ TEST_F (MeterFixture, BallisticsAfterAPeakFollowedBySilence)
         { 5000, -100.0f, -100.0f }, // silence stays bounded
     };
 
-    int tick = -1;
+    feed (1.0f, 0.0f);
+    int ticksAfterPeak = 0;
 
     for (const auto& row : rows)
     {
-        while (tick < row.ticksAfterPeak)
-            feed (tick++ < 0 ? 1.0f : 0.0f, 0.0f);
+        for (; ticksAfterPeak < row.ticksAfterPeak; ++ticksAfterPeak)
+            feed (0.0f, 0.0f);
 
         EXPECT_NEAR (meter.barDbL, row.barDb, tolerance) << "tick " << row.ticksAfterPeak;
         EXPECT_NEAR (meter.markerDbL, row.markerDb, tolerance) << "tick " << row.ticksAfterPeak;
