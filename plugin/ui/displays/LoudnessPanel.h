@@ -1,22 +1,29 @@
 #pragma once
-#include <functional>
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
 
 namespace orvo
 {
-// The output loudness readout. The editor's timer copies the output meter's
-// values into it every tick; a click asks for a new measurement via onReset.
+// Output loudness readout: integrated, short-term and momentary loudness, true peak
+// and peak-to-loudness ratio as numbers. The window's timer copies the values in;
+// a click asks for a fresh measurement through onReset.
 class LoudnessPanel : public juce::Component
 {
 public:
     LoudnessPanel();
     ~LoudnessPanel() override;
 
+    void mouseDown (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+
     std::function<void()> onReset;
+    // LUFS; -99 or less means no value yet.
     float momentary = -100.0f;
     float shortTerm = -100.0f;
     float integrated = -100.0f;
-    float truePeak = 0.0f; // linear
+    // Linear (1.0 = 0 dBTP); 0 means no value yet.
+    float truePeak = 0.0f;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LoudnessPanel)
