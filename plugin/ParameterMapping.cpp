@@ -239,9 +239,8 @@ void OrvoMasterProcessor::updateDspParameters()
     // Vintage Comp
     {
         const double rate = vintageComp.sampleRate;
-        static constexpr float kneeByModel[3] { 6.0f, 12.0f, 24.0f };
         vintageComp.model = juce::jlimit (0, 2, choice (read (p.vcMode)));
-        vintageComp.kneeDb = kneeByModel[vintageComp.model];
+        vintageComp.kneeDb = VintageComp::kneeDbFor (vintageComp.model);
         vintageComp.thresholdDb = read (p.vcThresh);
         vintageComp.ratio = read (p.vcRatio);
 
