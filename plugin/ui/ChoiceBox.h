@@ -3,15 +3,19 @@
 
 namespace orvo
 {
-// A captioned combo box that can be bound to one choice parameter.
+// A captioned combo box listing a choice parameter's choices (item ID =
+// choice index + 1) and bound to it.
 class ChoiceBox : public juce::Component
 {
 public:
-    explicit ChoiceBox (const juce::String& captionText = {});
+    explicit ChoiceBox (const juce::String& captionText);
     ~ChoiceBox() override;
 
-    void resized() override;
+    // Replaces the items with the parameter's choices and follows it. An
+    // identifier that names no parameter leaves the box empty and unbound.
     void bind (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId);
+
+    void resized() override;
 
     juce::Label caption;
     juce::ComboBox combo;

@@ -3,15 +3,19 @@
 
 namespace orvo
 {
-// A captioned rotary control that can be bound to one parameter.
+// A captioned rotary knob that can be bound, and later re-bound, to any
+// parameter of the processor's value tree.
 class Knob : public juce::Component
 {
 public:
-    Knob (const juce::String& captionText, juce::Colour fill);
+    Knob (const juce::String& captionText, juce::Colour colour);
     ~Knob() override;
 
-    void resized() override;
+    // Follows parameterId from now on; an identifier that names no parameter
+    // leaves the knob unbound. Never writes to either parameter.
     void bind (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId);
+
+    void resized() override;
 
     juce::Label caption;
     juce::Slider slider;

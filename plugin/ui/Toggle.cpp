@@ -2,16 +2,27 @@
 
 namespace orvo
 {
-Toggle::Toggle (const juce::String& text, juce::Colour tick)
+Toggle::Toggle (const juce::String& text, juce::Colour tickColour)
 {
-    setName (text);
     button.setButtonText (text);
-    button.setColour (juce::ToggleButton::tickColourId, tick);
+    button.setColour (juce::ToggleButton::tickColourId, tickColour);
+    addAndMakeVisible (button);
 }
 
-Toggle::~Toggle() = default;
+Toggle::~Toggle()
+{
+    attachment.reset();
+}
 
-void Toggle::resized() {}
+void Toggle::bind (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId)
+{
+    attachment.reset();
+    if (state.getParameter (parameterId) != nullptr)
+        attachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (state, parameterId, button);
+}
 
-void Toggle::bind (juce::AudioProcessorValueTreeState&, const juce::String&) {}
+void Toggle::resized()
+{
+    button.setBounds (getLocalBounds());
+}
 } // namespace orvo

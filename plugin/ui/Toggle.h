@@ -3,15 +3,17 @@
 
 namespace orvo
 {
-// A toggle button that can be bound to one on/off parameter.
+// A toggle button bound to a parameter; re-binding moves it to another one.
 class Toggle : public juce::Component
 {
 public:
-    Toggle (const juce::String& text, juce::Colour tick);
+    Toggle (const juce::String& text, juce::Colour tickColour);
     ~Toggle() override;
 
-    void resized() override;
+    // An identifier that names no parameter leaves the toggle unbound.
     void bind (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId);
+
+    void resized() override;
 
     juce::ToggleButton button;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> attachment;
