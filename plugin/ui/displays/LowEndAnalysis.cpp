@@ -31,6 +31,8 @@ LowEndAnalysis::LowEndAnalysis()
 
 void LowEndAnalysis::update (const ScopeBuffer& ring, double sampleRate, float takenActivityDb)
 {
+    if (! (sampleRate > 0.0) || ! std::isfinite (sampleRate))
+        return; // no bin width to measure with
     copyRing (ring);
     binHz = (float) (sampleRate / fftSize);
     updateSpectrum();
