@@ -14,4 +14,20 @@ namespace col
     inline const juce::Colour legendDim { 0xFF6B7178 }; // a knob's zero dot
     inline const juce::Colour orange { 0xFFFF6A13 };
 } // namespace col
+
+// A recessed rounded area filling `area`: pocket fill, a light line along the
+// top and left inner edges, a grey rim. Leaves the rim colour set.
+void drawPocket (juce::Graphics& g, juce::Rectangle<float> area);
+
+// Lays the brushed grain over `area` at `opacity` (0 to 1). The tile is
+// anchored at the origin, so neighbouring fills continue one texture.
+// Leaves the graphics state as it found it.
+void fillGrain (juce::Graphics& g, juce::Rectangle<float> area, float opacity);
+
+// The 256 x 256 grain texture, built on the first call and never changed.
+const juce::Image& grainTile();
+
+// A dark keycap in `r`; `seated` draws it pressed into its seat. Leaves the
+// last colour it set.
+void drawKeycap (juce::Graphics& g, juce::Rectangle<float> r, bool seated);
 } // namespace qv::hw
