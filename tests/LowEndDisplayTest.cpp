@@ -1,6 +1,7 @@
-#include "DisplayTestKit.h"
+#include "DisplayTestSupport.h"
 #include "EngineFixture.h"
-#include "FiniteDrawingCheck.h"
+#include "GestureCounter.h"
+#include "TechnoLoop.h"
 
 #include "ui/displays/LowEndDisplay.h"
 #include "ui/theme/Theme.h"
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+using orvo::test::mouseAt;
 
 namespace
 {
@@ -26,11 +29,11 @@ struct LowEndDisplayFixture : ::testing::Test
 
     void press (float x)
     {
-        display.mouseMove (mouseAt (display, x, 200.0f));
-        display.mouseDown (mouseAt (display, x, 200.0f));
+        display.mouseMove (mouseAt (display, { x, 200.0f }));
+        display.mouseDown (mouseAt (display, { x, 200.0f }));
     }
-    void drag (float x) { display.mouseDrag (mouseAt (display, x, 200.0f)); }
-    void release (float x) { display.mouseUp (mouseAt (display, x, 200.0f)); }
+    void drag (float x) { display.mouseDrag (mouseAt (display, { x, 200.0f })); }
+    void release (float x) { display.mouseUp (mouseAt (display, { x, 200.0f })); }
 };
 } // namespace
 
@@ -72,9 +75,9 @@ TEST_F (LowEndDisplayFixture, WindowClosedMidDragEndsTheGesture)
     {
         orvo::LowEndDisplay second (*engine);
         second.setSize (860, 448);
-        second.mouseMove (mouseAt (second, xOf (120.0f), 100.0f));
-        second.mouseDown (mouseAt (second, xOf (120.0f), 100.0f));
-        second.mouseDrag (mouseAt (second, xOf (100.0f), 100.0f));
+        second.mouseMove (mouseAt (second, { xOf (120.0f), 100.0f }));
+        second.mouseDown (mouseAt (second, { xOf (120.0f), 100.0f }));
+        second.mouseDrag (mouseAt (second, { xOf (100.0f), 100.0f }));
     }
     EXPECT_EQ (counter.begins, 1);
     EXPECT_EQ (counter.ends, 1);
@@ -86,10 +89,10 @@ TEST_F (LowEndDisplayFixture, NarrowDisplayHasNoFrequencyToDragTo)
     // changes nothing.
     GestureCounter counter (freq);
     display.setSize (240, 200);
-    display.mouseMove (mouseAt (display, 10.0f, 100.0f));
-    display.mouseDown (mouseAt (display, 10.0f, 100.0f));
-    display.mouseDrag (mouseAt (display, 200.0f, 100.0f));
-    display.mouseUp (mouseAt (display, 200.0f, 100.0f));
+    display.mouseMove (mouseAt (display, { 10.0f, 100.0f }));
+    display.mouseDown (mouseAt (display, { 10.0f, 100.0f }));
+    display.mouseDrag (mouseAt (display, { 200.0f, 100.0f }));
+    display.mouseUp (mouseAt (display, { 200.0f, 100.0f }));
     EXPECT_EQ (counter.changes, 0);
     EXPECT_EQ (counter.begins, counter.ends);
 }
@@ -145,11 +148,8 @@ TEST_F (LowEndDisplayFixture, PaintsOnlyFiniteGeometryAtEverySize)
     {
         display.analysis.hasSignal = withKick;
         display.analysis.kickHz = withKick ? 52.0f : 0.0f;
-        for (auto [w, h] : awkwardDisplaySizes())
-        {
-            const auto result = paintChecked (display, w, h);
-            EXPECT_EQ (result.nonFinite, 0) << w << " x " << h;
-        }
+        for (auto size : orvo::test::displaySizes)
+            EXPECT_EQ (orvo::test::paintCountingNonFinite (display, size.x, size.y), 0) << size.x << " x " << size.y;
     }
 }
 
@@ -173,7 +173,7 @@ TEST (LowEndDisplayPicture, TechnoLoopThroughTheLowEndModule)
     EXPECT_GT (display.analysis.lowCorrelation, 0.9f);
     EXPECT_GT (display.analysis.punchActivity, 0.0f);
 
-    const auto result = paintChecked (display, 860, 448);
-    EXPECT_EQ (result.nonFinite, 0);
-    writeSnapshot (result.image, "LowEndDisplay");
+    juce::Image picture;
+    EXPECT_EQ (orvo::test::paintCountingNonFinite (display, 860, 448, &picture), 0);
+    orvo::test::writeSnapshot (picture, "LowEndDisplay");
 }

@@ -1,57 +1,8 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
-
-// Synthesised mouse events for calling a component's mouse methods directly.
-inline juce::MouseEvent mouseAt (juce::Component& component, float x, float y, juce::Point<float> downAt = {})
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { x, y },
-                             juce::ModifierKeys::leftButtonModifier, juce::MouseInputSource::defaultPressure,
-                             juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
-                             juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY,
-                             &component, &component, now, downAt, now, 1, false);
-}
-
-// Counts what a parameter reports to its listeners (and so to the host).
-struct GestureCounter : juce::AudioProcessorParameter::Listener
-{
-    explicit GestureCounter (juce::AudioProcessorParameter* p) : parameter (p) { parameter->addListener (this); }
-    ~GestureCounter() override { parameter->removeListener (this); }
-
-    void parameterValueChanged (int, float) override
-    {
-        ++changes;
-        if (begins - ends != 1)
-            ++changesOutsideGesture;
-    }
-
-    void parameterGestureChanged (int, bool starting) override
-    {
-        if (starting)
-            ++begins;
-        else
-            ++ends;
-    }
-
-    juce::AudioProcessorParameter* parameter;
-    int begins = 0, ends = 0, changes = 0, changesOutsideGesture = 0;
-};
-
-// Writes a picture of a display next to the test executable (the build
-// folder), for looking at by eye; returns the file.
-inline juce::File writeSnapshot (const juce::Image& image, const juce::String& name)
-{
-    const auto file = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-                          .getParentDirectory()
-                          .getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
-    return file;
-}
+#include <cmath>
 
 // A few bars of a plain techno loop at 126 BPM: a kick falling onto 52 Hz,
 // an off-beat bass on 98 Hz with a little width, closed hats and a chord.
