@@ -5,7 +5,8 @@
 #include <cmath>
 
 // A few bars of a plain techno loop at 126 BPM: a kick falling onto 52 Hz,
-// an off-beat bass on 98 Hz with a little width, closed hats and a chord.
+// an off-beat bass on 98 Hz with a little width, closed hats, a chord and a
+// quiet noise bed.
 inline juce::AudioBuffer<float> technoLoop (double rate, int numSamples)
 {
     constexpr double pi = 3.14159265358979323846;
@@ -26,10 +27,11 @@ inline juce::AudioBuffer<float> technoLoop (double rate, int numSamples)
         const double hatEnv = std::exp (-std::fmod ((double) i + beat / 2.0, beat / 2.0) / rate / 0.015);
         const double hat = 0.06 * hatEnv * (random.nextFloat() * 2.0 - 1.0);
 
-        const double chord = 0.04 * (std::sin (2.0 * pi * 220.0 * i / rate) + std::sin (2.0 * pi * 261.6 * i / rate)
+        const double chord = 0.08 * (std::sin (2.0 * pi * 220.0 * i / rate) + std::sin (2.0 * pi * 261.6 * i / rate)
                                      + std::sin (2.0 * pi * 329.6 * i / rate));
-        out.setSample (0, i, (float) (kick + bassL + hat + chord));
-        out.setSample (1, i, (float) (kick + bassR + 0.8 * hat + chord));
+        const double bedL = 0.05 * (random.nextFloat() * 2.0 - 1.0), bedR = 0.05 * (random.nextFloat() * 2.0 - 1.0);
+        out.setSample (0, i, (float) (kick + bassL + hat + chord + bedL));
+        out.setSample (1, i, (float) (kick + bassR + 0.8 * hat + chord + bedR));
     }
     return out;
 }
