@@ -24,17 +24,7 @@ CrossoverDisplay::CrossoverDisplay (OrvoMasterProcessor& processor, const juce::
     jassert (edgeParams[0] != nullptr && edgeParams[1] != nullptr);
 }
 
-CrossoverDisplay::~CrossoverDisplay()
-{
-    endGesture();
-}
-
-void CrossoverDisplay::endGesture()
-{
-    if (dragParam != nullptr)
-        dragParam->endChangeGesture();
-    dragParam = nullptr;
-}
+CrossoverDisplay::~CrossoverDisplay() = default;
 
 float CrossoverDisplay::edgeHz (int edge) const
 {
@@ -94,30 +84,22 @@ void CrossoverDisplay::mouseExit (const juce::MouseEvent&)
 void CrossoverDisplay::mouseDown (const juce::MouseEvent& e)
 {
     dragEdge = hit (e.position.x);
-    if (dragEdge < 0)
-        return;
-    endGesture();
-    dragParam = edgeParams[(size_t) dragEdge];
-    dragParam->beginChangeGesture();
+    if (dragEdge >= 0)
+        gesture.begin (edgeParams[(size_t) dragEdge]);
 }
 
 void CrossoverDisplay::mouseDrag (const juce::MouseEvent& e)
 {
     if (dragEdge < 0)
         return;
-    if (dragParam != nullptr)
-    {
-        // Follows the pointer outside the display too, up to the edge's own range.
-        const auto& range = dragParam->getNormalisableRange();
-        const float hz = axis::xToFrequency (e.position.x, axis::plotArea (getLocalBounds().toFloat()));
-        dragParam->setValueNotifyingHost (dragParam->convertTo0to1 (juce::jlimit (range.start, range.end, hz)));
-    }
+    // Follows the pointer outside the display too, up to the edge's own range.
+    gesture.setPlainValue (axis::xToFrequency (e.position.x, axis::plotArea (getLocalBounds().toFloat())));
     repaint();
 }
 
 void CrossoverDisplay::mouseUp (const juce::MouseEvent&)
 {
-    endGesture();
+    gesture.end();
     dragEdge = -1;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HeldGesture.h"
 #include "SpectrumAnalyzer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -58,12 +59,11 @@ public:
 private:
     float edgeHz (int edge) const;
     float edgeX (int edge) const;
-    void endGesture();
     void drawEdge (juce::Graphics&, int edge) const;
 
     juce::Colour colour;
     std::array<juce::RangedAudioParameter*, 2> edgeParams {};
-    juce::RangedAudioParameter* dragParam = nullptr;
+    HeldGesture gesture;
     int dragEdge = -1;
     int hoverEdge = -1;
 

@@ -78,17 +78,7 @@ LowEndDisplay::LowEndDisplay (OrvoMasterProcessor& processor)
 {
 }
 
-LowEndDisplay::~LowEndDisplay()
-{
-    endGesture();
-}
-
-void LowEndDisplay::endGesture()
-{
-    if (gestureParam != nullptr)
-        gestureParam->endChangeGesture();
-    gestureParam = nullptr;
-}
+LowEndDisplay::~LowEndDisplay() = default;
 
 float LowEndDisplay::crossoverHz() const
 {
@@ -114,10 +104,7 @@ void LowEndDisplay::mouseDown (const juce::MouseEvent&)
     if (! hovering)
         return;
     dragging = true;
-    endGesture();
-    gestureParam = freqParam;
-    if (gestureParam != nullptr)
-        gestureParam->beginChangeGesture();
+    gesture.begin (freqParam);
 }
 
 void LowEndDisplay::mouseDrag (const juce::MouseEvent& e)
@@ -125,19 +112,15 @@ void LowEndDisplay::mouseDrag (const juce::MouseEvent& e)
     if (! dragging)
         return;
     const LowEndLayout layout (getLocalBounds());
-    if (gestureParam != nullptr && layout.hasPlot())
-    {
-        const auto& range = gestureParam->getNormalisableRange();
-        const float hz = juce::jlimit (range.start, range.end, layout.frequencyAt (e.position.x));
-        gestureParam->setValueNotifyingHost (gestureParam->convertTo0to1 (hz));
-    }
+    if (layout.hasPlot())
+        gesture.setPlainValue (layout.frequencyAt (e.position.x));
     repaint();
 }
 
 void LowEndDisplay::mouseUp (const juce::MouseEvent&)
 {
     if (dragging)
-        endGesture();
+        gesture.end();
     dragging = false;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HeldGesture.h"
 #include "LowEndAnalysis.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -43,13 +44,12 @@ public:
     static float subShare (const LowEndAnalysis&);
 
 private:
-    void endGesture();
     float crossoverHz() const;
 
     bool hovering = false;
     bool dragging = false;
     juce::RangedAudioParameter* freqParam = nullptr;
-    juce::RangedAudioParameter* gestureParam = nullptr;
+    HeldGesture gesture;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LowEndDisplay)
 };
