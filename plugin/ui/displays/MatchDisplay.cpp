@@ -2,6 +2,8 @@
 
 #include "FrequencyAxis.h"
 #include "PluginProcessor.h"
+#include "dsp/BandAnalyzer.h"
+#include "dsp/MatchEq.h"
 #include "framework/QuarnHardware.h"
 #include "ui/theme/Theme.h"
 
