@@ -4,7 +4,7 @@
 namespace orvo
 {
 BalancePanel::BalancePanel (OrvoMasterProcessor& p)
-    : ModulePanel (p, theme::accent, {}), display (p)
+    : ModulePanel (p, theme::accent, {}, {}), display (p)
 {
     setName ("Tonal Balance");
     addAndMakeVisible (display);

@@ -5,7 +5,7 @@
 namespace orvo
 {
 DynamicsPanel::DynamicsPanel (OrvoMasterProcessor& p)
-    : ModulePanel (p, theme::moduleColours[2], {})
+    : ModulePanel (p, theme::moduleColours[2], {}, {})
 {
     setName (module::names[2]);
 }

@@ -5,7 +5,7 @@
 namespace orvo
 {
 EqPanel::EqPanel (OrvoMasterProcessor& p)
-    : ModulePanel (p, theme::moduleColours[0], {})
+    : ModulePanel (p, theme::moduleColours[0], {}, {})
 {
     setName (module::names[0]);
 }

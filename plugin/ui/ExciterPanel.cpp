@@ -5,7 +5,7 @@
 namespace orvo
 {
 ExciterPanel::ExciterPanel (OrvoMasterProcessor& p)
-    : ModulePanel (p, theme::moduleColours[3], {})
+    : ModulePanel (p, theme::moduleColours[3], {}, {})
 {
     setName (module::names[3]);
 }

@@ -5,7 +5,7 @@
 namespace orvo
 {
 ImagerPanel::ImagerPanel (OrvoMasterProcessor& p)
-    : ModulePanel (p, theme::moduleColours[4], {})
+    : ModulePanel (p, theme::moduleColours[4], {}, {})
 {
     setName (module::names[4]);
 }

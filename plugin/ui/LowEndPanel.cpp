@@ -5,7 +5,7 @@
 namespace orvo
 {
 LowEndPanel::LowEndPanel (OrvoMasterProcessor& p)
-    : ModulePanel (p, theme::moduleColours[1], {})
+    : ModulePanel (p, theme::moduleColours[1], {}, {})
 {
     setName (module::names[1]);
 }

@@ -5,7 +5,7 @@
 namespace orvo
 {
 MatchPanel::MatchPanel (OrvoMasterProcessor& p)
-    : ModulePanel (p, theme::moduleColours[7], {})
+    : ModulePanel (p, theme::moduleColours[7], {}, {})
 {
     setName (module::names[7]);
 }

@@ -5,7 +5,7 @@
 namespace orvo
 {
 MaximizerPanel::MaximizerPanel (OrvoMasterProcessor& p)
-    : ModulePanel (p, theme::moduleColours[6], {})
+    : ModulePanel (p, theme::moduleColours[6], {}, {})
 {
     setName (module::names[6]);
     addAndMakeVisible (history);
@@ -18,11 +18,10 @@ void MaximizerPanel::refresh() {}
 
 void MaximizerPanel::layout (juce::Rectangle<int>, juce::Rectangle<int>) {}
 
-void MaximizerPanel::feedTick (float gainReductionDb, float outputLevelDb, float ceilingDb)
+void MaximizerPanel::feedTick (float gainReductionDb, float outputPeak, float ceilingDb)
 {
     grHold = grHold < gainReductionDb ? gainReductionDb : grHold * 0.9f;
-    history.push (outputLevelDb, gainReductionDb, ceilingDb);
-    history.repaint();
+    history.push (outputPeak, gainReductionDb, ceilingDb);
     repaint (getLocalBounds().removeFromBottom (juce::jmin (getHeight(), 200)));
 }
 } // namespace orvo

@@ -17,8 +17,8 @@ public:
     void layout (juce::Rectangle<int> controls, juce::Rectangle<int> strip) override;
 
     // One timer tick: the limiter's gain reduction since the last tick (dB,
-    // positive), the output peak level (dB) and the current ceiling (dB).
-    void feedTick (float gainReductionDb, float outputLevelDb, float ceilingDb);
+    // positive), the larger output peak (linear) and the current ceiling (dB).
+    void feedTick (float gainReductionDb, float outputPeak, float ceilingDb);
 
     GainReductionHistory history;
     float grHold = 0.0f;

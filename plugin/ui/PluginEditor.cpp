@@ -545,18 +545,23 @@ void OrvoMasterEditor::feedMeters()
     inputLevelMeter.setLevels (peaks[0], peaks[1]);
     outputLevelMeter.setLevels (peaks[2], peaks[3]);
 
+    // The readout repaints only when a reading changed.
     const auto& meter = processorRef.outputMeter;
-    loudnessPanel.momentary = meter.momentary.load();
-    loudnessPanel.shortTerm = meter.shortTerm.load();
-    loudnessPanel.integrated = meter.integrated.load();
-    loudnessPanel.truePeak = meter.truePeak.load();
-    loudnessPanel.repaint();
+    const float readings[] = { meter.momentary.load(), meter.shortTerm.load(), meter.integrated.load(), meter.truePeak.load() };
+    float* shown[] = { &loudnessPanel.momentary, &loudnessPanel.shortTerm, &loudnessPanel.integrated, &loudnessPanel.truePeak };
+    bool changed = false;
+    for (int i = 0; i < 4; ++i)
+    {
+        changed = changed || ! (*shown[i] == readings[i]);
+        *shown[i] = readings[i];
+    }
+    if (changed)
+        loudnessPanel.repaint();
 
     const float gr = processorRef.maximizer.gainReductionDb.exchange (0.0f);
-    const float level = juce::jmax (peaks[2], peaks[3]);
-    const float levelDb = level > 0.0f ? juce::jmax (20.0f * std::log10 (level), -100.0f) : -100.0f;
+    const float outputPeak = juce::jmax (peaks[2], peaks[3]);
     const float ceilingDb = processorRef.apvts.getRawParameterValue (id::maxCeiling)->load();
-    maximizerPanel->feedTick (gr, levelDb, ceilingDb);
+    maximizerPanel->feedTick (gr, outputPeak, ceilingDb);
 }
 
 void OrvoMasterEditor::followProcessorModule()

@@ -102,7 +102,7 @@ public:
     std::unique_ptr<juce::FileChooser> chooser;
     juce::Rectangle<int> listenRow;
     Toggle ditherToggle { "Dither", theme::accent };
-    ChoiceBox ditherBitsBox, ditherShapeBox;
+    ChoiceBox ditherBitsBox { juce::String() }, ditherShapeBox { juce::String() };
     LevelMeter inputLevelMeter { "IN" }, outputLevelMeter { "OUT" };
     LoudnessPanel loudnessPanel;
     Knob inputKnob { "Input", theme::accent }, outputKnob { "Output", theme::accent };

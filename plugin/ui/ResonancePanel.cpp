@@ -5,7 +5,7 @@
 namespace orvo
 {
 ResonancePanel::ResonancePanel (OrvoMasterProcessor& p)
-    : ModulePanel (p, theme::moduleColours[8], {})
+    : ModulePanel (p, theme::moduleColours[8], {}, {})
 {
     setName (module::names[8]);
 }

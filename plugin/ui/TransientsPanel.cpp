@@ -5,7 +5,7 @@
 namespace orvo
 {
 TransientsPanel::TransientsPanel (OrvoMasterProcessor& p)
-    : ModulePanel (p, theme::moduleColours[9], {})
+    : ModulePanel (p, theme::moduleColours[9], {}, {})
 {
     setName (module::names[9]);
 }

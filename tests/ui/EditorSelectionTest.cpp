@@ -252,20 +252,20 @@ TEST_F (EditorSelection, TimerTextsAndFeeds)
     processor.peakHolds[3] = 0.25f;
     processor.maximizer.gainReductionDb = 3.0f;
     auto& max = *e.maximizerPanel;
-    const int before = max.history.writeIndex;
+    const int before = max.history.getWriteIndex();
     e.runTimerTicksForTest (1);
     EXPECT_FLOAT_EQ (e.loudnessPanel.momentary, -8.0f);
     EXPECT_FLOAT_EQ (processor.peakHolds[2].load(), 0.0f) << "peaks are taken";
     EXPECT_FLOAT_EQ (processor.maximizer.gainReductionDb.load(), 0.0f);
     const int written = before;
-    EXPECT_EQ (max.history.writeIndex, (before + 1) % 300);
-    EXPECT_NEAR (max.history.outDb[written], -6.0206f, 1e-3f);
-    EXPECT_FLOAT_EQ (max.history.grDb[written], 3.0f);
-    EXPECT_FLOAT_EQ (max.history.ceilingDb, -1.0f);
+    EXPECT_EQ (max.history.getWriteIndex(), (before + 1) % 300);
+    EXPECT_NEAR (max.history.getOutputDb()[(size_t) written], -6.0206f, 1e-3f);
+    EXPECT_FLOAT_EQ (max.history.getGainReductionDb()[(size_t) written], 3.0f);
+    EXPECT_FLOAT_EQ (max.history.getCeilingDb(), -1.0f);
     EXPECT_FLOAT_EQ (max.grHold, 3.0f);
     e.runTimerTicksForTest (1);
     EXPECT_FLOAT_EQ (max.grHold, 2.7f);
-    EXPECT_FLOAT_EQ (max.history.outDb[(written + 1) % 300], -100.0f) << "silence";
+    EXPECT_FLOAT_EQ (max.history.getOutputDb()[(size_t) ((written + 1) % 300)], -100.0f) << "silence";
 
     // Assistant buttons and the tonal-balance target name
     processor.assistantState = 1;
