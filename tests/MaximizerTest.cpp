@@ -770,3 +770,131 @@ TEST (Maximizer, NonFiniteInputStaysWithinTheCeiling)
     }
 }
 } // namespace
+
+namespace
+{
+// A processor running the Maximizer alone, set through its host parameters.
+struct MaximizerHost
+{
+    orvo::OrvoMasterProcessor p;
+
+    MaximizerHost (double rate, int mode, float ceilingDb, float releaseMs, bool truePeak, float thresholdDb = 0.0f)
+    {
+        p.singleModule = 6;
+        setParameter (p, orvo::id::maxMode, (float) mode);
+        setParameter (p, orvo::id::maxCeiling, ceilingDb);
+        setParameter (p, orvo::id::maxRelease, releaseMs);
+        setParameter (p, orvo::id::maxTruePeak, truePeak ? 1.0f : 0.0f);
+        setParameter (p, orvo::id::maxThreshold, thresholdDb);
+        p.prepareToPlay (rate, 512);
+    }
+
+    float value (const juce::String& id) { return p.apvts.getRawParameterValue (id)->load(); }
+};
+} // namespace
+
+// One peak of 1.0 over a steady 0.1 (Clean, 44.1 kHz, true peak off, 10 ms
+// release). The peak needs the gain g = ceiling / 1.0; the look-ahead of
+// Clean is 2 ms, L = 88 samples. The gain computer holds g for the L samples
+// the peak spends in its window, then releases with c = exp(-1 / (0.010 x
+// 44100)), and the moving average of length L smooths that. j samples after
+// the peak has left, the reduction 1 - gain is therefore
+//   (1 - g) (L - j + c (1 - c^j) / (1 - c)) / L        for 0 <= j <= L,
+//   (1 - g) c^(j - L + 1) (1 - c^L) / ((1 - c) L)      for j >= L.
+TEST (Maximizer, GainAfterOnePeakHoldsForTheLookAheadThenReleases)
+{
+    const double rate = 44100.0;
+    MaximizerHost host (rate, clean, -1.0f, 10.0f, false);
+    ASSERT_EQ (host.p.getLatencySamples(), 270);
+
+    const int look = 88;
+    const double g = std::pow (10.0, host.value (orvo::id::maxCeiling) / 20.0);
+    const double c = std::exp (-1.0 / (0.001 * host.value (orvo::id::maxRelease) * rate));
+
+    const size_t length = 4000, peak = 1000, out = peak + 270;
+    std::vector<float> left (length, 0.1f), right (length, 0.1f);
+    left[peak] = 1.0f;
+    processBlocks (host.p, left, right, 512);
+
+    EXPECT_NEAR (left[out], g, 1e-6);
+    for (int j = 1; j <= look + 600; ++j)
+    {
+        const double reduction = j <= look ? (1.0 - g) * (look - j + c * (1.0 - std::pow (c, j)) / (1.0 - c)) / look
+                                           : (1.0 - g) * std::pow (c, j - look + 1) * (1.0 - std::pow (c, look)) / ((1.0 - c) * look);
+        ASSERT_NEAR (left[out + (size_t) j] / 0.1, 1.0 - reduction, 2e-6) << j << " samples after the peak";
+        ASSERT_NEAR (right[out + (size_t) j] / 0.1, 1.0 - reduction, 2e-6) << j << " samples after the peak (linked)";
+    }
+}
+
+// Transparent adds a slow stage that follows the fast one down with a 30 ms
+// attack, releases six times slower and holds the gain once the fast stage
+// has let go. A burst keeping the gain at g for D samples leaves the slow
+// stage S = (1 - g)(1 - exp(-D / 30 ms)) below unity. The fast stage (time
+// constant T) climbs back to that level in T ln((1 - g) / S), and from then
+// on the slow stage releases with 6 T, so a fixed time later the reduction
+// left is proportional to S^(5/6). Two bursts of 90 ms and 30 ms therefore
+// leave reductions in the ratio ((1 - e^-3) / (1 - e^-1))^(5/6).
+TEST (Maximizer, SlowStageFollowsTheReductionWithItsAttackTime)
+{
+    const double rate = 48000.0;
+    const int look = 288;   // Transparent looks 6 ms ahead
+    auto reductionAfterBurst = [rate, look] (double heldSeconds)
+    {
+        MaximizerHost host (rate, transparent, -0.92f, 1.0f, false);
+        // The gain stays at g while a burst sample is in the look-ahead window.
+        const size_t held = (size_t) std::lround (heldSeconds * rate), burst = held - (size_t) look + 1;
+        const size_t start = 2000, length = start + burst + 3000;
+        std::vector<float> left (length, 0.3f), right (length, 0.3f);
+        std::fill_n (left.begin() + (long) start, burst, 1.8f);
+        std::fill_n (right.begin() + (long) start, burst, 1.8f);
+        processBlocks (host.p, left, right, 512);
+        // 15 ms after the last burst sample has left: the fast stage is back at unity.
+        const size_t at = start + burst - 1 + (size_t) host.p.getLatencySamples() + (size_t) (0.015 * rate);
+        return 1.0 - left[at] / 0.3;
+    };
+
+    const double shortBurst = reductionAfterBurst (0.030), longBurst = reductionAfterBurst (0.090);
+    ASSERT_GT (shortBurst, 1e-3);
+    EXPECT_NEAR (longBurst / shortBurst, std::pow ((1.0 - std::exp (-3.0)) / (1.0 - std::exp (-1.0)), 5.0 / 6.0), 0.02);
+}
+
+// The threshold is a pre-gain in front of the limiter. A 997 Hz sine of
+// amplitude A in both channels measures 20 log10 A LUFS; here one of 0.1
+// carries a lone sample of 0.6 every half second. While that peak stays
+// under the -1 dB ceiling the limiter is idle and the master gets louder by
+// exactly the threshold's fall; once the limiter catches the peaks, lower
+// thresholds still make it louder, by a little less.
+TEST (Maximizer, LoweringTheThresholdRaisesTheLoudnessThroughTheProcessor)
+{
+    const double rate = 48000.0;
+    const float amplitude = 0.1f, spike = 0.6f, ceiling = std::pow (10.0f, -1.0f / 20.0f);
+    auto loudnessAt = [&] (float thresholdDb, float& peak)
+    {
+        MaximizerHost host (rate, clean, -1.0f, 10.0f, true, thresholdDb);
+        const size_t length = (size_t) (3.0 * rate);
+        std::vector<float> left (length), right (length);
+        for (size_t t = 0; t < length; ++t)
+            left[t] = right[t] = t % 24000 == 12000 ? spike : amplitude * (float) std::sin (2.0 * pi * 997.0 * (double) t / rate);
+        processBlocks (host.p, left, right, 512);
+        peak = *std::max_element (left.begin(), left.end());
+        return host.p.outputMeter.integrated.load();
+    };
+
+    const float toneLufs = 20.0f * std::log10 (amplitude);
+    float peak = 0.0f, previous = -100.0f;
+    for (float thresholdDb : { 0.0f, -1.5f, -3.0f })
+    {
+        previous = loudnessAt (thresholdDb, peak);
+        EXPECT_NEAR (previous, toneLufs - thresholdDb, 0.1) << "threshold " << thresholdDb;
+        EXPECT_NEAR (peak, spike * std::pow (10.0f, -thresholdDb / 20.0f), 1e-5f) << "threshold " << thresholdDb;
+    }
+
+    for (float thresholdDb : { -6.0f, -12.0f, -18.0f })
+    {
+        const float lufs = loudnessAt (thresholdDb, peak);
+        EXPECT_GT (lufs, previous) << "threshold " << thresholdDb;
+        EXPECT_NEAR (lufs, toneLufs - thresholdDb, 0.5) << "threshold " << thresholdDb;
+        EXPECT_LE (peak, ceiling) << "threshold " << thresholdDb;
+        previous = lufs;
+    }
+}
