@@ -22,28 +22,46 @@ using orvo::Maximizer;
 constexpr double pi = 3.14159265358979323846;
 constexpr int clean = 0, punch = 1, loud = 2, transparent = 3, smooth = 4, aggressive = 5;
 
-double coefficientFor (double seconds, double rate) { return std::exp (-1.0 / (seconds * rate)); }
 
-// Fills the fields the way the parameter mapping does: ceiling in dB,
-// release in ms, link in percent, quality 0/1/2 for 4x/8x/16x.
-void configure (Maximizer& m, int mode, float ceilingDb, float releaseMs, float linkPct, int quality, bool truePeak)
+void setParameter (orvo::OrvoMasterProcessor& p, const juce::String& id, float plain)
 {
-    m.ceilingGain = std::pow (10.0f, ceilingDb * 0.05f);
-    m.mode = mode;
-    m.truePeakOn = truePeak;
-    m.stereoLink = std::clamp (linkPct * 0.01f, 0.0f, 1.0f);
-    const int phases[] = { 4, 8, 16 };
-    if (m.detector.phaseCount != phases[quality])
-        m.detector.setPhases (phases[quality]);
+    auto* parameter = p.apvts.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+}
+
+// Sets the host parameters of a processor and takes what its parameter
+// mapping makes of them: ceiling in dB, release in ms, link in percent,
+// quality 0/1/2 for 4x/8x/16x. A test that configures often passes one
+// processor for all its calls.
+void configure (orvo::OrvoMasterProcessor& p, Maximizer& m, int mode, float ceilingDb, float releaseMs, float linkPct,
+                int quality, bool truePeak)
+{
+    p.maximizer.prepare (m.sampleRate);
+    setParameter (p, orvo::id::maxMode, (float) mode);
+    setParameter (p, orvo::id::maxCeiling, ceilingDb);
+    setParameter (p, orvo::id::maxRelease, releaseMs);
+    setParameter (p, orvo::id::maxLink, linkPct);
+    setParameter (p, orvo::id::maxQuality, (float) quality);
+    setParameter (p, orvo::id::maxTruePeak, truePeak ? 1.0f : 0.0f);
+    p.updateDspParameters();
+
+    const auto& mapped = p.maximizer;
+    m.ceilingGain = mapped.ceilingGain;
+    m.mode = mapped.mode;
+    m.truePeakOn = mapped.truePeakOn;
+    m.stereoLink = mapped.stereoLink;
+    if (m.detector.phaseCount != mapped.detector.phaseCount)
+        m.detector.setPhases (mapped.detector.phaseCount);
     if (m.mode != m.appliedMode)
         m.applyMode (m.mode);
+    m.releaseCoeff = mapped.releaseCoeff;
+    m.slowReleaseCoeff = mapped.slowReleaseCoeff;
+}
 
-    double t = releaseMs;
-    if (mode == aggressive) t *= 0.4;
-    if (mode == smooth) t = std::max (2.0 * releaseMs, 150.0);
-    const double k = mode == smooth ? 12.0 : 6.0;
-    m.releaseCoeff = (float) coefficientFor (t * 0.001, m.sampleRate);
-    m.slowReleaseCoeff = (float) coefficientFor (k * t * 0.001, m.sampleRate);
+void configure (Maximizer& m, int mode, float ceilingDb, float releaseMs, float linkPct, int quality, bool truePeak)
+{
+    orvo::OrvoMasterProcessor p;
+    configure (p, m, mode, ceilingDb, releaseMs, linkPct, quality, truePeak);
 }
 
 // Processes whole buffers in pieces of the given size.
@@ -410,9 +428,10 @@ TEST (Maximizer, CharacterChangeMakesNoGainJump)
     const int hold = 12000, piece = 64;
     std::vector<float> left (piece), right (piece);
     float previous = 0.0f;
+    orvo::OrvoMasterProcessor mapping;
     for (size_t i = 0; i < modes.size(); ++i)
     {
-        configure (m, modes[i], 20.0f * std::log10 (0.9f), 10.0f, 100.0f, 2, false);
+        configure (mapping, m, modes[i], 20.0f * std::log10 (0.9f), 10.0f, 100.0f, 2, false);
         const int unchanged = 6 + m.paths[0].extraDelay;
         for (int done = 0; done < hold; done += piece)
         {
@@ -438,6 +457,7 @@ TEST (Maximizer, NoOutputSampleExceedsTheCeiling)
     const int pieces[] = { 1, 7, 32, 513 };
     const float drive = std::pow (10.0f, 24.0f / 20.0f);
     std::mt19937 rng (7);
+    orvo::OrvoMasterProcessor mapping;
 
     for (double rate : rates)
         for (int mode = 0; mode < 6; ++mode)
@@ -448,7 +468,7 @@ TEST (Maximizer, NoOutputSampleExceedsTheCeiling)
                         Maximizer m;
                         m.prepare (rate);
                         const float ceilingDb = -0.1f - 2.9f * std::uniform_real_distribution<float> (0.0f, 1.0f) (rng);
-                        configure (m, mode, ceilingDb, 1.0f + 500.0f * std::uniform_real_distribution<float> (0.0f, 1.0f) (rng),
+                        configure (mapping, m, mode, ceilingDb, 1.0f + 500.0f * std::uniform_real_distribution<float> (0.0f, 1.0f) (rng),
                                    link, quality, truePeak);
 
                         const size_t length = 1536;
@@ -571,6 +591,7 @@ enum class Reading { meter, ideal };
 void checkTruePeakOvershoot (Reading reading, bool withSquares)
 {
     const size_t from = 1000;
+    orvo::OrvoMasterProcessor mapping;
     for (double rate : { 44100.0, 48000.0, 96000.0 })
         for (const auto& signal : hardDrivenSignals (rate, withSquares))
             for (int quality : { 2, 1, 0 })
@@ -581,7 +602,7 @@ void checkTruePeakOvershoot (Reading reading, bool withSquares)
                 {
                     Maximizer m;
                     m.prepare (rate);
-                    configure (m, mode, -1.0f, 60.0f, 100.0f, quality, true);
+                    configure (mapping, m, mode, -1.0f, 60.0f, 100.0f, quality, true);
                     auto left = signal.left, right = signal.right;
                     run (m, left, right, 512);
                     const double peak = reading == Reading::meter ? meterTruePeak (left, right, from, rate) : truePeakOf (left, right, from);
@@ -670,12 +691,6 @@ TEST (Maximizer, TimeStampRenormalisationKeepsTheOutput)
     {
         EXPECT_LT (path.time, 1 << 20);
     }
-}
-
-void setParameter (orvo::OrvoMasterProcessor& p, const juce::String& id, float plain)
-{
-    auto* parameter = p.apvts.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
 }
 
 void processBlocks (orvo::OrvoMasterProcessor& p, std::vector<float>& left, std::vector<float>& right, int block)
