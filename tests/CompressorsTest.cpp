@@ -651,27 +651,27 @@ TEST (Compressors, ProcessorMappingGivesTheParametersTheirUnits)
         setParameter (processor, "vc_mix", 85.0f);
         setParameter (processor, "vc_hpf", 130.0f);
         setParameter (processor, "vc_chan", 1.0f);
-        const double rate = 96000.0;
-        processor.prepareToPlay (rate, 128);
+        const double vcRate = 96000.0;
+        processor.prepareToPlay (vcRate, 128);
 
         const auto& vc = processor.vintageComp;
         EXPECT_EQ (vc.model, model.mode);
         EXPECT_EQ (vc.kneeDb, model.kneeDb);
         EXPECT_FLOAT_EQ (vc.thresholdDb, -21.3f);
         EXPECT_FLOAT_EQ (vc.ratio, 4.2f);
-        EXPECT_NEAR (secondsOf (vc.attackCoeff, rate), model.attackSeconds, 1e-4 * model.attackSeconds);
+        EXPECT_NEAR (secondsOf (vc.attackCoeff, vcRate), model.attackSeconds, 1e-4 * model.attackSeconds);
         // Release 420 ms; the fast stage a quarter of it, the slow one five times; the slow attack 0.4 s.
         // A float coefficient this close to 1 holds its time constant to within a few tenths of a percent.
-        EXPECT_NEAR (secondsOf (vc.releaseCoeff, rate), 0.420, 0.002);
-        EXPECT_NEAR (secondsOf (vc.fastReleaseCoeff, rate), 0.105, 2e-4);
-        EXPECT_NEAR (secondsOf (vc.slowReleaseCoeff, rate), 2.1, 0.015);
-        EXPECT_NEAR (secondsOf (vc.slowAttackCoeff, rate), 0.4, 0.002);
+        EXPECT_NEAR (secondsOf (vc.releaseCoeff, vcRate), 0.420, 0.002);
+        EXPECT_NEAR (secondsOf (vc.fastReleaseCoeff, vcRate), 0.105, 2e-4);
+        EXPECT_NEAR (secondsOf (vc.slowReleaseCoeff, vcRate), 2.1, 0.015);
+        EXPECT_NEAR (secondsOf (vc.slowAttackCoeff, vcRate), 0.4, 0.002);
         EXPECT_NEAR (20.0 * std::log10 (vc.makeupGain), 2.5, 1e-4);
         EXPECT_FLOAT_EQ (vc.mix, 0.85f);
         // The side-chain high-pass (Q 0.71) at 130 Hz: 20 log10 (0.71) dB at its corner, flat far above.
         EXPECT_NEAR (vc.sidechainHz, 130.0f, 0.01f);
-        EXPECT_NEAR (vc.sidechainHighPass[1].coeffs.magnitudeDb (130.0, rate), 20.0 * std::log10 (0.71), 0.01);
-        EXPECT_NEAR (vc.sidechainHighPass[1].coeffs.magnitudeDb (5000.0, rate), 0.0, 0.01);
+        EXPECT_NEAR (vc.sidechainHighPass[1].coeffs.magnitudeDb (130.0, vcRate), 20.0 * std::log10 (0.71), 0.01);
+        EXPECT_NEAR (vc.sidechainHighPass[1].coeffs.magnitudeDb (5000.0, vcRate), 0.0, 0.01);
         EXPECT_TRUE (vc.processFirst); // Mid
         EXPECT_FALSE (vc.processSecond);
     }

@@ -475,7 +475,7 @@ TEST (LowEndTransients, RecoverFromNonFiniteInput)
 // gain at low frequencies, amounts in percent and the channel choice.
 TEST (LowEndTransients, ProcessorMappingGivesTheParametersTheirMeaning)
 {
-    const double rate = 88200.0;
+    const double leRate = 88200.0;
     orvo::OrvoMasterProcessor processor;
     const float freq = setParameter (processor, "le_freq", 95.0f);
     setParameter (processor, "le_punch", 35.5f);
@@ -491,24 +491,24 @@ TEST (LowEndTransients, ProcessorMappingGivesTheParametersTheirMeaning)
         setParameter (processor, "tr" + juce::String (k + 1) + "_attack", 20.0f - 40.0f * k);
         setParameter (processor, "tr" + juce::String (k + 1) + "_sustain", -70.0f + 50.0f * k);
     }
-    processor.prepareToPlay (rate, 64);
+    processor.prepareToPlay (leRate, 64);
 
     const auto& le = processor.lowEnd;
     EXPECT_NEAR (freq, 95.0f, 0.01f);
     const double cornerDb = 20.0 * std::log10 (std::sqrt (0.5));
     for (int i = 0; i < 4; ++i)
     {
-        EXPECT_NEAR (le.lowPass[i].coeffs.magnitudeDb (freq, rate), cornerDb, 1e-3);
-        EXPECT_NEAR (le.highPass[i].coeffs.magnitudeDb (freq, rate), cornerDb, 1e-3);
-        EXPECT_NEAR (le.lowPass[i].coeffs.magnitudeDb (10.0, rate), 0.0, 1e-2);
-        EXPECT_NEAR (le.highPass[i].coeffs.magnitudeDb (2000.0, rate), 0.0, 1e-2);
+        EXPECT_NEAR (le.lowPass[i].coeffs.magnitudeDb (freq, leRate), cornerDb, 1e-3);
+        EXPECT_NEAR (le.highPass[i].coeffs.magnitudeDb (freq, leRate), cornerDb, 1e-3);
+        EXPECT_NEAR (le.lowPass[i].coeffs.magnitudeDb (10.0, leRate), 0.0, 1e-2);
+        EXPECT_NEAR (le.highPass[i].coeffs.magnitudeDb (2000.0, leRate), 0.0, 1e-2);
     }
-    EXPECT_NEAR (le.harmonicHighPass.coeffs.magnitudeDb (0.5 * freq, rate), cornerDb, 1e-3);
-    EXPECT_NEAR (le.harmonicLowPass.coeffs.magnitudeDb (2.5 * freq, rate), cornerDb, 1e-3);
+    EXPECT_NEAR (le.harmonicHighPass.coeffs.magnitudeDb (0.5 * freq, leRate), cornerDb, 1e-3);
+    EXPECT_NEAR (le.harmonicLowPass.coeffs.magnitudeDb (2.5 * freq, leRate), cornerDb, 1e-3);
     for (const auto& shelf : le.subShelf)
     {
-        EXPECT_NEAR (shelf.coeffs.magnitudeDb (2.0, rate), 2.75, 0.01);
-        EXPECT_NEAR (shelf.coeffs.magnitudeDb (5000.0, rate), 0.0, 0.01);
+        EXPECT_NEAR (shelf.coeffs.magnitudeDb (2.0, leRate), 2.75, 0.01);
+        EXPECT_NEAR (shelf.coeffs.magnitudeDb (5000.0, leRate), 0.0, 0.01);
     }
     EXPECT_FLOAT_EQ (le.punch, 0.355f);
     EXPECT_FLOAT_EQ (le.sustain, -0.62f);
