@@ -723,6 +723,23 @@ TEST (ExciterPath, UnknownModeIsRetro)
     EXPECT_TRUE (bitEqual (a.first, b.first));
 }
 
+// The per-sample form's curves at points worked out by hand: Warm tanh h,
+// Tube tanh h above 0 and tanh (1.6 h) / 1.6 below, Tape atan (pi h / 2) x 2 / pi,
+// Retro 1.5 (h - h^3 / 3) with h held within -1..1.
+TEST (ExciterPath, CurvesAtWorkedPoints)
+{
+    struct Point { int mode; float h; double y; };
+    const Point points[] {
+        { 0, 0.5f, 0.4621172 }, { 0, 2.0f, 0.9640276 }, { 0, -0.5f, -0.4621172 },
+        { 1, 0.5f, 0.4621172 }, { 1, -0.5f, -0.4150230 },
+        { 2, 0.5f, 0.4238447 }, { 2, -2.0f, -0.8038134 },
+        { 3, 0.5f, 0.6875 }, { 3, -0.5f, -0.6875 }, { 3, 2.0f, 1.0 }, { 3, -3.0f, -1.0 },
+        { 0, 0.0f, 0.0 }, { 1, 0.0f, 0.0 }, { 2, 0.0f, 0.0 }, { 3, 0.0f, 0.0 },
+    };
+    for (const auto& p : points)
+        EXPECT_NEAR (Exciter::curve (p.mode, p.h), p.y, 2e-6) << "mode " << p.mode << ", h " << p.h;
+}
+
 // The Exciter works a block at a time; it must give what the per-sample
 // form does on the oversampled signal.
 TEST (ExciterPath, BlockProcessingMatchesPerSampleForm)
