@@ -55,6 +55,18 @@ int tableLatency (double rate, int module)
     return -1;
 }
 
+// In Original mode an impulse comes out `latency` samples later.
+void expectOriginalDelayedBy (EngineUnderTest& engine, int latency, int module)
+{
+    juce::AudioBuffer<float> buffer (2, 10000);
+    buffer.clear();
+    buffer.setSample (0, 9000 - latency, 1.0f);
+    buffer.setSample (1, 9000 - latency, 1.0f);
+    engine.processInBlocks (buffer, 256);
+    EXPECT_EQ (buffer.getSample (0, 9000), 1.0f) << "module " << module;
+    EXPECT_EQ (buffer.getSample (1, 9000), 1.0f) << "module " << module;
+}
+
 // The flush-to-zero and denormals-are-zero bits of the floating-point control.
 unsigned floatingPointMode()
 {
@@ -288,14 +300,7 @@ TEST (AudioEngine, ReportedLatencyAfterModuleSelectionDelaysOriginal)
         engine->reportLatency();
         const int latency = tableLatency (48000.0, module);
         EXPECT_EQ (engine->getLatencySamples(), latency) << "module " << module;
-
-        juce::AudioBuffer<float> buffer (2, 10000);
-        buffer.clear();
-        buffer.setSample (0, 9000 - latency, 1.0f);
-        buffer.setSample (1, 9000 - latency, 1.0f);
-        engine.processInBlocks (buffer, 256);
-        EXPECT_EQ (buffer.getSample (0, 9000), 1.0f) << "module " << module;
-        EXPECT_EQ (buffer.getSample (1, 9000), 1.0f) << "module " << module;
+        expectOriginalDelayedBy (engine, latency, module);
     }
 }
 
@@ -323,12 +328,7 @@ TEST (AudioEngine, RestoreThatSelectsAnotherModuleReportsItsLatency)
         engine->handleUpdateNowIfNeeded();
         const int latency = tableLatency (48000.0, module);
         EXPECT_EQ (engine->getLatencySamples(), latency) << "module " << module;
-
-        juce::AudioBuffer<float> buffer (2, 10000);
-        buffer.clear();
-        buffer.setSample (0, 9000 - latency, 1.0f);
-        engine.processInBlocks (buffer, 256);
-        EXPECT_EQ (buffer.getSample (0, 9000), 1.0f) << "module " << module;
+        expectOriginalDelayedBy (engine, latency, module);
     }
 }
 

@@ -44,6 +44,22 @@ EqBandParams setBand (OrvoMasterProcessor& p, int b, const EqBandParams& params)
     return took;
 }
 
+// A Stereo dynamic bell at freq with Q 1.
+EqBandParams dynamicBell (double freq, float gainDb, float thresholdDb, float rangeDb)
+{
+    EqBandParams bell;
+    bell.on = true;
+    bell.type = (int) EqType::bell;
+    bell.channel = 0;
+    bell.freq = (float) freq;
+    bell.gainDb = gainDb;
+    bell.q = 1.0f;
+    bell.dynamic = true;
+    bell.dynThresholdDb = thresholdDb;
+    bell.dynRangeDb = rangeDb;
+    return bell;
+}
+
 // Runs the equalizer over whole buffers in pieces of uneven sizes, so that
 // state carried between pieces is exercised too.
 void runEqualizer (OrvoMasterProcessor& p, std::vector<float>& left, std::vector<float>& right)
@@ -283,16 +299,7 @@ TEST (Equalizer, DynamicBellSettlesToTheGainOfItsDetectorLevel)
     for (int b = 2; b < 8; ++b)
         setBand (p, b, EqBandParams {});   // off
 
-    EqBandParams bell;
-    bell.on = true;
-    bell.type = (int) EqType::bell;
-    bell.channel = 0;
-    bell.freq = (float) freq;
-    bell.gainDb = 3.0f;
-    bell.q = 1.0f;
-    bell.dynamic = true;
-    bell.dynThresholdDb = -30.0f;
-    bell.dynRangeDb = -4.0f;
+    const auto bell = dynamicBell (freq, 3.0f, -30.0f, -4.0f);
     setBand (p, 0, bell);
 
     // A dynamic high cut is not dynamic-capable: it never moves.
@@ -368,16 +375,7 @@ TEST (Equalizer, StereoDynamicBandHearsTheSideSignal)
         p.singleModule = 0;
         for (int b = 1; b < 8; ++b)
             setBand (p, b, EqBandParams {});   // off
-        EqBandParams bell;
-        bell.on = true;
-        bell.type = (int) EqType::bell;
-        bell.channel = 0;
-        bell.freq = (float) freq;
-        bell.q = 1.0f;
-        bell.dynamic = true;
-        bell.dynThresholdDb = -40.0f;
-        bell.dynRangeDb = -6.0f;
-        setBand (p, 0, bell);
+        setBand (p, 0, dynamicBell (freq, 0.0f, -40.0f, -6.0f));
         p.prepareToPlay (rate, 512);
 
         const int length = (int) rate, window = 4800;   // 1 s; the last 0.1 s measured
