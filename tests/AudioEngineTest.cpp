@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <complex>
 #include <future>
 #include <limits>
 #include <thread>
@@ -27,16 +28,43 @@ void processSilence (EngineUnderTest& engine, double rate, double seconds, int b
     engine.processInBlocks (silence, blockSize);
 }
 
-// The latency the maximizer's look-ahead gives: a window of 6 ms (at least
-// 8 samples) plus 5.
-int maximizerLatency (double rate)
+// The latency a host sees for each module, written out. The oversampled
+// modules give their half-band filters' delay in whole samples, measured
+// once: 4 at twice the rate (Exciter, Tape), 6 at four times (Clipper). The
+// Maximizer gives its look-ahead w = max(round(0.006 x rate), 8) plus 5, the
+// Resonance tamer its FFT size. Every other module adds no delay.
+struct LatencyRow
 {
-    return std::max ((int) std::lround (0.006 * rate), 8) + 5;
+    double rate;
+    int samples[numModules];
+};
+constexpr LatencyRow latencyTable[] {
+    //          EQ LE Dy Ex Im Cl  Max MEq   Res Tr Ta VC
+    { 44100.0, { 0, 0, 0, 4, 0, 6, 270, 0, 2048, 0, 4, 0 } },
+    { 48000.0, { 0, 0, 0, 4, 0, 6, 293, 0, 2048, 0, 4, 0 } },
+    { 96000.0, { 0, 0, 0, 4, 0, 6, 581, 0, 4096, 0, 4, 0 } },
+    { 192000.0, { 0, 0, 0, 4, 0, 6, 1157, 0, 8192, 0, 4, 0 } },
+};
+
+int tableLatency (double rate, int module)
+{
+    for (const auto& row : latencyTable)
+        if (row.rate == rate)
+            return module >= 0 && module < numModules ? row.samples[module] : 0;
+    ADD_FAILURE() << "no latency row for " << rate << " Hz";
+    return -1;
 }
 
-int resonanceLatency (double rate)
+// In Original mode an impulse comes out `latency` samples later.
+void expectOriginalDelayedBy (EngineUnderTest& engine, int latency, int module)
 {
-    return rate <= 50000.0 ? 2048 : rate <= 100000.0 ? 4096 : 8192;
+    juce::AudioBuffer<float> buffer (2, 10000);
+    buffer.clear();
+    buffer.setSample (0, 9000 - latency, 1.0f);
+    buffer.setSample (1, 9000 - latency, 1.0f);
+    engine.processInBlocks (buffer, 256);
+    EXPECT_EQ (buffer.getSample (0, 9000), 1.0f) << "module " << module;
+    EXPECT_EQ (buffer.getSample (1, 9000), 1.0f) << "module " << module;
 }
 
 // The flush-to-zero and denormals-are-zero bits of the floating-point control.
@@ -184,32 +212,45 @@ TEST (AudioEngine, OutputDoesNotDependOnHostBlockSize)
 }
 
 //==============================================================================
-TEST (AudioEngine, ReportedLatencyFollowsTheRuleAtEveryRate)
+TEST (AudioEngine, HostSeesTheLatencyOfTheModuleTable)
 {
-    for (double rate : rates)
+    for (const auto& row : latencyTable)
         for (int module : modulesAndOutside)
         {
             EngineUnderTest engine;
             engine->singleModule = module;
-            engine.prepare (rate, 512);
-
-            const int reported = engine->getLatencySamples();
-            EXPECT_EQ (reported, engine->moduleLatencySamples (module));
-            EXPECT_EQ (engine->reportedLatency.load(), reported);
-
-            switch (module)
-            {
-                case 6: EXPECT_EQ (reported, maximizerLatency (rate)) << rate; break;
-                case 8: EXPECT_EQ (reported, resonanceLatency (rate)) << rate; break;
-                case 3: case 5: case 10: EXPECT_GE (reported, 0); break; // the oversamplers' own latency
-                default: EXPECT_EQ (reported, 0) << "module " << module; break;
-            }
+            engine.prepare (row.rate, 512);
+            EXPECT_EQ (engine->getLatencySamples(), tableLatency (row.rate, module))
+                << "module " << module << " at " << row.rate << " Hz";
+            EXPECT_EQ (engine->reportedLatency.load(), engine->getLatencySamples());
         }
+}
 
-    // The figures the window shows.
-    EXPECT_EQ (maximizerLatency (44100.0), 270);
-    EXPECT_EQ (maximizerLatency (48000.0), 293);
-    EXPECT_EQ (maximizerLatency (96000.0), 581);
+// The Clipper at a low level passes its oversampler unclipped: the phase
+// delay of a low tone through processBlock is the latency it reports.
+TEST (AudioEngine, ClipperLatencyIsItsMeasuredDelay)
+{
+    for (double rate : { 44100.0, 48000.0 })
+    {
+        EngineUnderTest engine;
+        engine->singleModule = 5;
+        engine.prepare (rate, 512);
+
+        constexpr int length = 16384, from = 8192;
+        const double freq = 200.0, w = 2.0 * juce::MathConstants<double>::pi * freq / rate;
+        juce::AudioBuffer<float> buffer (2, length);
+        for (int i = 0; i < length; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.setSample (ch, i, 0.05f * (float) std::sin (w * i));
+        engine.processInBlocks (buffer, 512);
+
+        std::complex<double> out = 0.0;
+        for (int i = from; i < length; ++i)
+            out += (double) buffer.getSample (0, i) * std::polar (1.0, -w * i);
+        // The input's own term is 0.05 sin(w i), whose phase is -pi/2.
+        const double delay = -(std::arg (out) + juce::MathConstants<double>::halfPi) / w;
+        EXPECT_NEAR (delay, engine->getLatencySamples(), 0.5) << rate;
+    }
 }
 
 // Original mode is the raw input delayed by the reported latency, bit for
@@ -227,7 +268,8 @@ TEST (AudioEngine, OriginalImpulseArrivesExactlyAtTheReportedLatency)
             engine.prepare (rate, 512);
             processSilence (engine, rate, 0.2); // lets the 120 ms listening fade finish
 
-            const int latency = engine->getLatencySamples();
+            const int latency = tableLatency (rate, module);
+            EXPECT_EQ (engine->getLatencySamples(), latency) << "module " << module << " at " << rate << " Hz";
             juce::AudioBuffer<float> buffer (2, latency + 1500);
             buffer.clear();
             buffer.setSample (0, 300, 0.5f);
@@ -252,20 +294,41 @@ TEST (AudioEngine, ReportedLatencyAfterModuleSelectionDelaysOriginal)
     engine.prepare (48000.0, 256);
     processSilence (engine, 48000.0, 0.2);
 
-    for (int module : { 6, 8, 0 })
+    for (int module : { 6, 8, 5, 0 })
     {
         engine->singleModule = module;
         engine->reportLatency();
-        const int latency = engine->getLatencySamples();
-        EXPECT_EQ (latency, engine->moduleLatencySamples (module));
+        const int latency = tableLatency (48000.0, module);
+        EXPECT_EQ (engine->getLatencySamples(), latency) << "module " << module;
+        expectOriginalDelayedBy (engine, latency, module);
+    }
+}
 
-        juce::AudioBuffer<float> buffer (2, 10000);
-        buffer.clear();
-        buffer.setSample (0, 9000 - latency, 1.0f);
-        buffer.setSample (1, 9000 - latency, 1.0f);
-        engine.processInBlocks (buffer, 256);
-        EXPECT_EQ (buffer.getSample (0, 9000), 1.0f) << "module " << module;
-        EXPECT_EQ (buffer.getSample (1, 9000), 1.0f) << "module " << module;
+// A restored state that selects another module: once the messages the
+// restore posted have been handled, the host sees that module's latency and
+// Original is delayed by it.
+TEST (AudioEngine, RestoreThatSelectsAnotherModuleReportsItsLatency)
+{
+    for (int module : { 6, 8, 3, 0 })
+    {
+        juce::MemoryBlock saved;
+        {
+            EngineUnderTest source;
+            source->singleModule = module;
+            source->getStateInformation (saved);
+        }
+
+        EngineUnderTest engine;
+        engine->singleModule = module == 0 ? 6 : 0;
+        engine->listenMode = 1;
+        engine.prepare (48000.0, 256);
+        processSilence (engine, 48000.0, 0.2);
+
+        engine->setStateInformation (saved.getData(), (int) saved.getSize());
+        engine->handleUpdateNowIfNeeded();
+        const int latency = tableLatency (48000.0, module);
+        EXPECT_EQ (engine->getLatencySamples(), latency) << "module " << module;
+        expectOriginalDelayedBy (engine, latency, module);
     }
 }
 

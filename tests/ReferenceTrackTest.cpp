@@ -351,6 +351,23 @@ TEST (ReferenceTrack, LongFilesAreCutToTenMinutesAndTheOverviewFindsEverySlice)
         EXPECT_NEAR (p->referenceOverview[(size_t) m], m == 395 ? 0.9f : 0.1f, 2e-3f) << "slice " << m;
 }
 
+// Ten minutes are counted at the file's own rate: 601 s at 8 kHz keep
+// 4,800,000 frames whatever the host runs at, here twice that rate.
+TEST (ReferenceTrack, TheTenMinuteCutCountsAtTheFilesRate)
+{
+    TempFolder folder;
+    auto p = preparedProcessor (16000.0);
+    const double rate = 8000.0;
+    const auto file = folder.file ("long-8k.wav");
+    ASSERT_TRUE (writeAudio (file, Kind::wav, rate, 1, 601 * 8000, [&] (int, int i)
+                             { return 0.1f * (float) std::sin (2.0 * pi * toneHz * i / rate); }, 16));
+
+    ASSERT_EQ (p->loadReferenceFile (file), juce::String());
+    EXPECT_EQ (p->referenceAudioRate, 8000.0);
+    EXPECT_EQ (p->referenceAudio.getNumSamples(), 4'800'000);
+    EXPECT_NEAR (p->referencePlayback.getNumSamples(), 9'600'000, 16); // the same ten minutes at 16 kHz
+}
+
 TEST (ReferenceTrack, RefusedFilesGiveTheirTextAndChangeNothing)
 {
     TempFolder folder;
