@@ -3,6 +3,7 @@
 #include "../../Identifiers.h"
 #include "../../PluginProcessor.h"
 #include "../../dsp/Tape.h"
+#include "CurveAndHistoryLayout.h"
 #include "../theme/Theme.h"
 #include "framework/QuarnHardware.h"
 
@@ -39,18 +40,16 @@ void TapeDisplay::paint (juce::Graphics& g)
     const auto bump = state.getRawParameterValue ("tape_bump")->load();
     const auto speed = juce::jlimit (0, 2, (int) state.getRawParameterValue ("tape_speed")->load());
 
-    const auto W = juce::jmax (w - 20.0f, 0.0f);
-    const auto H = juce::jmax (h - 16.0f, 0.0f);
-    const auto S = juce::jmin (W, 0.4f * W, 1.15f * H);
-    const auto gap = juce::jmin (W - S, 14.0f);
-    const auto tx0 = 10.0f + S + gap;
-    const auto TWc = W - S - gap;
-    const auto lh = juce::jmin (H, 16.0f);
-    const auto T = 12.0f + lh;
-    const auto PH = juce::jmax (H - lh - 8.0f, 0.0f);
-    const auto B = T + PH;
-    const auto PW = juce::jmax (S - 4.0f, 0.0f);
-    const auto R = 12.0f + PW;
+    const auto layout = CurveAndHistoryLayout::of (w, h);
+    const auto S = layout.curveWidth;
+    const auto tx0 = layout.secondX;
+    const auto TWc = layout.secondWidth;
+    const auto lh = layout.captionHeight;
+    const auto T = layout.top;
+    const auto PH = layout.height;
+    const auto B = layout.bottom;
+    const auto PW = layout.plotWidth;
+    const auto R = layout.plotRight;
     const auto TW = juce::jmax (TWc - 4.0f, 0.0f);
     const auto moduleColour = theme::moduleColours[10];
 
