@@ -256,8 +256,7 @@ void OrvoMasterProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 void OrvoMasterProcessor::processPiece (float* left, float* right, int n, int module, int delay, bool offline,
                                         float inputGainDb, float* peaks)
 {
-    silenceNonFinite (left, n);
-    silenceNonFinite (right, n);
+    silenceNonFinite (left, right, n);
 
     const int ringMask = dryRing.size - 1;
     for (int i = 0; i < n; ++i)
@@ -267,21 +266,30 @@ void OrvoMasterProcessor::processPiece (float* left, float* right, int n, int mo
         dryRing.right[(size_t) pos] = right[i];
     }
 
+    // Finite samples near the float limit overflow when a gain raises them, so
+    // each gain is followed by the check the raw input had.
     applyRamp (inputGainRamp, left, right, n, peaks[0], peaks[1]);
+    silenceNonFinite (left, right, n);
     inputMeter.process (left, right, n);
     inputScope.write (left, right, n);
 
     if (module == maximizerIndex)
+    {
         applyRamp (thresholdRamp, left, right, n);
+        silenceNonFinite (left, right, n);
+    }
 
     runModule (module, left, right, n);
 
     applyRamp (outputGainRamp, left, right, n, peaks[2], peaks[3]);
+    silenceNonFinite (left, right, n);
     outputMeter.process (left, right, n);
     outputScope.write (left, right, n);
 
     applyStreamingPreview (left, right, n, offline);
     applyListeningMix (left, right, n, delay, offline, inputGainDb);
+    // No non-finite sample ever reaches the host, whatever a module did.
+    silenceNonFinite (left, right, n);
 
     dryRing.writePos = (dryRing.writePos + n) & ringMask;
 }

@@ -389,13 +389,17 @@ TEST (AudioEngine, RecoversFromNonFiniteAndExtremeInput)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    struct Kind { const char* name; std::function<float (int)> sample; };
+    struct Kind { const char* name; std::function<float (int)> sample; float inputGainDb = 0.0f; };
     const Kind kinds[] {
         { "NaN", [=] (int i) { return i % 3 == 0 ? nan : 0.1f; } },
         { "infinity", [=] (int i) { return i % 2 == 0 ? inf : -inf; } },
         { "denormal", [] (int i) { return (i % 2 == 0 ? 1.0f : -1.0f) * 1.0e-40f; } },
         { "silence", [] (int) { return 0.0f; } },
         { "full-scale square", [] (int i) { return (i / 24) % 2 == 0 ? 1.0f : -1.0f; } },
+        // Finite, but sums and filters overflow near the float limit (an upstream plug-in blowing up).
+        { "+-3e38 square", [] (int i) { return (i / 24) % 2 == 0 ? 3.0e38f : -3.0e38f; } },
+        // The input gain itself overflows.
+        { "+-2e37 square at +24 dB", [] (int i) { return (i / 24) % 2 == 0 ? 2.0e37f : -2.0e37f; }, 24.0f },
     };
 
     for (int module : modulesAndOutside)
@@ -403,6 +407,7 @@ TEST (AudioEngine, RecoversFromNonFiniteAndExtremeInput)
         {
             EngineUnderTest engine;
             engine->singleModule = module;
+            engine.set ("input_gain", kind.inputGainDb);
             engine.prepare (48000.0, 512);
             const int latency = engine->getLatencySamples();
 
@@ -426,6 +431,9 @@ TEST (AudioEngine, RecoversFromNonFiniteAndExtremeInput)
             };
             EXPECT_TRUE (allFinite (bad)) << "module " << module << ", " << kind.name;
             EXPECT_TRUE (allFinite (good)) << "module " << module << " after " << kind.name;
+            // ... and no state is left broken, which would leave the output silent.
+            EXPECT_GT (good.getMagnitude (good.getNumSamples() - 1024, 1024), 0.05f)
+                << "module " << module << " silent after " << kind.name;
         }
 }
 
