@@ -9,6 +9,7 @@ namespace orvo
 namespace
 {
     constexpr int maximizerIndex = 6;
+    constexpr double highestSampleRate = 4 * 768000.0;
 
     float gainFromDb (float db) noexcept
     {
@@ -137,6 +138,10 @@ void OrvoMasterProcessor::prepareToPlay (double rate, int samplesPerBlock)
 {
     if (! std::isfinite (rate) || rate <= 0.0)
         rate = 44100.0;
+    // The lines and rings are sized from the rate; beyond any real host's rate
+    // those sizes would overflow or exhaust the memory, so the modules run as
+    // at the highest rate instead.
+    rate = std::min (rate, highestSampleRate);
 
     sampleRate = rate;
     maxBlock = juce::jmax (samplesPerBlock, 32);

@@ -437,6 +437,32 @@ TEST (AudioEngine, RecoversFromNonFiniteAndExtremeInput)
         }
 }
 
+// Every module at rates far from the usual ones, in all listening modes:
+// nothing is read or written outside its buffers (shown under
+// AddressSanitizer), nothing is sized from an overflowed count, and the
+// output stays finite.
+TEST (AudioEngine, RunsAtEveryPositiveRate)
+{
+    for (double rate : { 1.0e-3, 1.0, 1000.0, 2000.0, 2916.0, 8000.0, 768000.0, 1.0e12, 1.0e300 })
+        for (int module : modulesAndOutside)
+        {
+            EngineUnderTest engine;
+            engine->singleModule = module;
+            engine.prepare (rate, 256);
+            EXPECT_GE (engine->getLatencySamples(), 0) << rate << " Hz, module " << module;
+
+            for (int mode = 0; mode < 3; ++mode)
+            {
+                engine->listenMode = mode;
+                auto buffer = testSignal (1000, mode + 1);
+                engine.processInBlocks (buffer, 256);
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < buffer.getNumSamples(); ++i)
+                        ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i))) << rate << " Hz, module " << module;
+            }
+        }
+}
+
 TEST (AudioEngine, FlushesDenormalsAndRestoresTheFloatingPointMode)
 {
     EngineUnderTest engine;

@@ -210,6 +210,37 @@ TEST (Maximizer, TopBandGoesWhileLimiting)
     }
 }
 
+// At low rates the look-ahead line is shorter than the top-band filter's
+// delay: every character, with and without true peak, stays within its lines
+// (shown under AddressSanitizer) and limits a loud low tone smoothly, without
+// stale filtered samples.
+TEST (Maximizer, LowAndHighRatesKeepWithinTheLines)
+{
+    for (double rate : { 1000.0, 2000.0, 2916.0, 3000.0, 3100.0, 8000.0, 768000.0 })
+        for (int mode = 0; mode < 6; ++mode)
+            for (bool truePeak : { false, true })
+            {
+                Maximizer m;
+                m.prepare (rate);
+                configure (m, mode, -1.0f, 100.0f, 100.0f, 1, truePeak);
+                const auto settled = (size_t) m.latencySamples + 200;
+                const size_t length = settled + 3000;
+                std::vector<float> left (length), right (length);
+                for (size_t t = 0; t < length; ++t)
+                    left[t] = right[t] = 2.0f * (float) std::sin (2.0 * pi * 0.005 * (double) t);
+                run (m, left, right, 61);
+
+                for (size_t t = 0; t < length; ++t)
+                {
+                    ASSERT_LE (std::abs (left[t]), m.ceilingGain) << rate << " Hz, mode " << mode << " at " << t;
+                    // Once the gain has come down, the limited tone (at most 0.063 a sample
+                    // unlimited) moves by less than 0.1 a sample, soft clipping included.
+                    if (t > settled)
+                        ASSERT_LT (std::abs (left[t] - left[t - 1]), 0.1f) << rate << " Hz, mode " << mode << " at " << t;
+                }
+            }
+}
+
 // True peak switched on and off while a loud low tone is limited: the
 // filtered copy the top band is taken from is used only once it has been
 // kept for the whole delay, so no stale sample ever leaves.

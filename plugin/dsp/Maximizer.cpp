@@ -303,9 +303,11 @@ void Maximizer::process (float* first, float* second, int n) noexcept
     const int lead = peakLead;
     // The characters that do not clip keep a filtered copy of their input in
     // a second line (true peak on): Clean and Smooth estimate its peaks, and
-    // every sample they limit leaves with its top band taken from it.
-    const bool keepsFiltered = truePeak && ! clips;
+    // every sample they limit leaves with its top band taken from it. The
+    // copy of a leaving sample is there only where the filter's delay fits in
+    // the latency (from about 3.1 kHz); below, the line is too short to hold it.
     const int filterDelay = TopBandLowpass::delay;
+    const bool keepsFiltered = truePeak && ! clips && filterDelay <= latencySamples;
     float* lineFirst = delayFirst.data();
     float* lineSecond = delaySecond.data();
     float* copyFirst = filteredFirst.data();
