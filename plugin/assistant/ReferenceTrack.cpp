@@ -58,6 +58,7 @@ namespace
     {
         std::unique_ptr<juce::AudioFormat> format;
         std::unique_ptr<juce::AudioFormatReader> reader;
+        juce::InputStream* input = nullptr; // the file, owned by the reader
         bool storesPlainSamples = false; // uncompressed: every frame takes bytes in the file
     };
 
@@ -82,12 +83,14 @@ namespace
             auto stream = file.createInputStream();
             if (stream == nullptr)
                 continue;
+            auto* input = stream.get();
             // The format deletes the stream when it makes no reader.
             if (auto* reader = candidate.format->createReaderFor (stream.release(), true))
             {
                 Decoder decoder;
                 decoder.format = std::move (candidate.format);
                 decoder.reader.reset (reader);
+                decoder.input = input;
                 decoder.storesPlainSamples = candidate.storesPlainSamples;
                 return decoder;
             }
@@ -109,6 +112,40 @@ namespace
         struct stat info {};
         return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
        #endif
+    }
+
+    // A compressed file's length is only a claim of its header, and its
+    // decoder fills what it cannot decode with zeros. The file is read in
+    // chunks into a buffer that grows with them, until the claim (at most
+    // maxFrames) or until a chunk of nothing but zeros comes after the decoder
+    // has taken the whole file: memory follows what the file holds. Returns
+    // false when the buffer cannot grow or the reader fails.
+    bool readUntilTheDataEnds (const Decoder& decoder, juce::int64 maxFrames, juce::AudioBuffer<float>& audio)
+    {
+        constexpr int chunk = 4096;
+        int length = 0;
+        try
+        {
+            audio.setSize (2, (int) juce::jmin (maxFrames, (juce::int64) (1 << 20)));
+            while (length < maxFrames)
+            {
+                const bool fileTaken = decoder.input->isExhausted();
+                const int count = (int) juce::jmin ((juce::int64) chunk, maxFrames - length);
+                if (length + count > audio.getNumSamples())
+                    audio.setSize (2, (int) juce::jmin (maxFrames, 2 * (juce::int64) audio.getNumSamples()), true);
+                if (! decoder.reader->read (&audio, length, count, length, true, true))
+                    return false;
+                if (fileTaken && audio.getMagnitude (length, count) == 0.0f)
+                    break;
+                length += count;
+            }
+            audio.setSize (2, length, true); // gives back what the claim reserved
+        }
+        catch (const std::bad_alloc&)
+        {
+            return false;
+        }
+        return true;
     }
 
     void silenceNonFinite (juce::AudioBuffer<float>& audio)
@@ -193,22 +230,32 @@ juce::String OrvoMasterProcessor::loadReferenceFile (const juce::File& file)
     if (rate < lowestRate || frames < (juce::int64) rate)
         return tooShortText;
 
-    const int n = (int) frames;
     juce::AudioBuffer<float> audio;
-    try
+    if (decoder.storesPlainSamples)
     {
-        audio.setSize (2, n);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return unreadableText;
-    }
+        try
+        {
+            audio.setSize (2, (int) frames);
+        }
+        catch (const std::bad_alloc&)
+        {
+            return unreadableText;
+        }
 
-    // A reader that fails leaves the buffer undefined; one that runs out of
-    // data fills the rest with silence.
-    if (! reader->read (&audio, 0, n, 0, true, true))
-        return unreadableText;
+        // A reader that fails leaves the buffer undefined; one that runs out of
+        // data fills the rest with silence.
+        if (! reader->read (&audio, 0, (int) frames, 0, true, true))
+            return unreadableText;
+    }
+    else
+    {
+        if (! readUntilTheDataEnds (decoder, frames, audio))
+            return unreadableText;
+        if (audio.getNumSamples() < (int) rate)
+            return tooShortText;
+    }
     silenceNonFinite (audio);
+    const int n = audio.getNumSamples();
 
     const float lufs = integratedLoudness (audio, rate);
     if (n < frameSize || lufs < silenceLufs)
