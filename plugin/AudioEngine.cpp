@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "dsp/AtomicMax.h"
 #include "dsp/FiniteSample.h"
 #include "ListeningGains.h"
 
@@ -251,11 +252,7 @@ void OrvoMasterProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
         buffer.clear (ch, 0, n);
 
     for (int i = 0; i < 4; ++i)
-    {
-        const float stored = peakHolds[i].load();
-        if (peaks[i] > stored)
-            peakHolds[i].exchange (peaks[i]);
-    }
+        storeMax (peakHolds[i], peaks[i]);
 }
 
 void OrvoMasterProcessor::processPiece (float* left, float* right, int n, int module, int delay, bool offline,

@@ -1,4 +1,5 @@
 #include "../PluginProcessor.h"
+#include "AtomicMax.h"
 #include "FiniteSample.h"
 #include "FiniteState.h"
 
@@ -268,9 +269,7 @@ void OrvoMasterProcessor::processEqualizer (float* left, float* right, int n)
                 }
             }
 
-            auto& published = eqDynamicGainDb[a.index];
-            if (std::abs (band.dynGainDb) > std::abs (published.load (std::memory_order_relaxed)))
-                published.store (band.dynGainDb, std::memory_order_relaxed);
+            storeLargerMagnitude (eqDynamicGainDb[a.index], band.dynGainDb);
         }
     };
 

@@ -1,4 +1,5 @@
 #include "Maximizer.h"
+#include "AtomicMax.h"
 
 #include "BranchFree.h"
 #include "FastTanh.h"
@@ -483,8 +484,7 @@ void Maximizer::process (float* first, float* second, int n) noexcept
 
     // The largest reduction of the piece, at most 60 dB.
     const float reduction = smallestGain <= 0.0f ? 60.0f : std::min (-20.0f * std::log10 (smallestGain), 60.0f);
-    const float stored = gainReductionDb.load();
-    gainReductionDb.exchange (stored >= reduction ? stored : reduction);
+    storeMax (gainReductionDb, reduction);
 
     // Keep the sample counters far from overflow; the window stays intact.
     for (auto& path : paths)
