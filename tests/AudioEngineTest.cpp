@@ -269,6 +269,36 @@ TEST (AudioEngine, ReportedLatencyAfterModuleSelectionDelaysOriginal)
     }
 }
 
+// A restore that selects another module: the host and Original get its latency
+// at once, before any message is dispatched (a host may render first).
+TEST (AudioEngine, RestoredModuleLatencyHoldsBeforeAnyMessage)
+{
+    EngineUnderTest saved;
+    saved->singleModule = 6;
+    juce::MemoryBlock state;
+    saved->getStateInformation (state);
+
+    EngineUnderTest engine;
+    engine->listenMode = 1;
+    engine.prepare (48000.0, 256);
+    processSilence (engine, 48000.0, 0.2);
+    ASSERT_EQ (engine->getLatencySamples(), 0);
+
+    engine->setStateInformation (state.getData(), (int) state.getSize());
+    const int latency = maximizerLatency (48000.0);
+    EXPECT_EQ (engine->singleModule.load(), 6);
+    EXPECT_EQ (engine->getLatencySamples(), latency);
+    EXPECT_EQ (engine->reportedLatency.load(), latency);
+
+    juce::AudioBuffer<float> buffer (2, 2048);
+    buffer.clear();
+    buffer.setSample (0, 100, 1.0f);
+    engine.processInBlocks (buffer, 256);
+    EXPECT_EQ (buffer.getSample (0, 100 + latency), 1.0f);
+    EXPECT_EQ (buffer.getMagnitude (0, 0, 100 + latency), 0.0f);
+    engine->cancelPendingUpdate();
+}
+
 // A host block far longer than the ring a short block would need.
 TEST (AudioEngine, OriginalStaysExactForHugeBlocks)
 {
