@@ -159,6 +159,7 @@ MidSide filterBand (ActiveBand& a, EqBandState& band, MidSide x) noexcept
             return a.twoStages ? a.stage[1].process (x) : x;
     }
 }
+
 // A sample that overflowed inside the bands leaves a non-finite state, which
 // would stay for good: the band starts again from a clear state instead.
 void clearNonFiniteStates (EqBandState (&bands)[8]) noexcept

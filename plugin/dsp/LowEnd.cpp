@@ -1,6 +1,6 @@
 #include "LowEnd.h"
-#include "AtomicMax.h"
 
+#include "AtomicMax.h"
 #include "FiniteState.h"
 
 #include <algorithm>

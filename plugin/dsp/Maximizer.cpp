@@ -1,6 +1,6 @@
 #include "Maximizer.h"
-#include "AtomicMax.h"
 
+#include "AtomicMax.h"
 #include "BranchFree.h"
 #include "FastTanh.h"
 

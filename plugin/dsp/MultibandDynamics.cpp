@@ -1,6 +1,6 @@
 #include "MultibandDynamics.h"
-#include "AtomicMax.h"
 
+#include "AtomicMax.h"
 #include "BandChunks.h"
 #include "FiniteState.h"
 #include "GainComputer.h"

@@ -1,6 +1,6 @@
 #include "Transients.h"
-#include "AtomicMax.h"
 
+#include "AtomicMax.h"
 #include "BandChunks.h"
 #include "FiniteState.h"
 #include "VectorMath.h"

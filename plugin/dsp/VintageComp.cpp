@@ -1,6 +1,6 @@
 #include "VintageComp.h"
-#include "AtomicMax.h"
 
+#include "AtomicMax.h"
 #include "DynamicsMath.h"
 #include "FiniteState.h"
 #include "GainComputer.h"
