@@ -116,36 +116,58 @@ namespace
 
     // A compressed file's length is only a claim of its header, and its
     // decoder fills what it cannot decode with zeros. The file is read in
-    // chunks into a buffer that grows with them, until the claim (at most
-    // maxFrames) or until a chunk of nothing but zeros comes after the decoder
-    // has taken the whole file: memory follows what the file holds. Returns
-    // false when the buffer cannot grow or the reader fails.
-    bool readUntilTheDataEnds (const Decoder& decoder, juce::int64 maxFrames, juce::AudioBuffer<float>& audio)
+    // chunks, up to the claim (at most maxFrames), into a buffer that grows
+    // with what it keeps; zeros read after the decoder has taken the whole
+    // file are kept only where data follows them, so memory follows what the
+    // file holds. Returns an empty text, or the failure to show.
+    juce::String readUntilTheDataEnds (const Decoder& decoder, double rate, juce::int64 maxFrames,
+                                       juce::AudioBuffer<float>& audio)
     {
         constexpr int chunk = 4096;
-        int length = 0;
+        juce::int64 kept = 0, pendingZeros = 0;
+        bool heardAnything = false;
         try
         {
+            juce::AudioBuffer<float> piece (2, chunk);
             audio.setSize (2, (int) juce::jmin (maxFrames, (juce::int64) (1 << 20)));
-            while (length < maxFrames)
+            for (juce::int64 start = 0; start < maxFrames; start += chunk)
             {
                 const bool fileTaken = decoder.input->isExhausted();
-                const int count = (int) juce::jmin ((juce::int64) chunk, maxFrames - length);
-                if (length + count > audio.getNumSamples())
-                    audio.setSize (2, (int) juce::jmin (maxFrames, 2 * (juce::int64) audio.getNumSamples()), true);
-                if (! decoder.reader->read (&audio, length, count, length, true, true))
-                    return false;
-                if (fileTaken && audio.getMagnitude (length, count) == 0.0f)
-                    break;
-                length += count;
+                const int count = (int) juce::jmin ((juce::int64) chunk, maxFrames - start);
+                if (! decoder.reader->read (&piece, 0, count, start, true, true))
+                    return unreadableText;
+                const bool silent = piece.getMagnitude (0, count) == 0.0f;
+                heardAnything = heardAnything || ! silent;
+                if (fileTaken && silent)
+                {
+                    pendingZeros += count;
+                    continue;
+                }
+
+                const auto end = kept + pendingZeros + count;
+                if (end > audio.getNumSamples())
+                    audio.setSize (2, (int) juce::jmin (maxFrames, juce::jmax (end, 2 * (juce::int64) audio.getNumSamples())),
+                                   true);
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    audio.clear (ch, (int) kept, (int) pendingZeros);
+                    audio.copyFrom (ch, (int) (kept + pendingZeros), piece, ch, 0, count);
+                }
+                kept = end;
+                pendingZeros = 0;
             }
-            audio.setSize (2, length, true); // gives back what the claim reserved
+            audio.setSize (2, (int) kept, true); // gives back what the claim reserved
         }
         catch (const std::bad_alloc&)
         {
-            return false;
+            return unreadableText;
         }
-        return true;
+
+        if (! heardAnything)
+            return silentText; // all zeros: how long it really is cannot be told
+        if (kept < (juce::int64) rate)
+            return tooShortText;
+        return {};
     }
 
     void silenceNonFinite (juce::AudioBuffer<float>& audio)
@@ -249,10 +271,9 @@ juce::String OrvoMasterProcessor::loadReferenceFile (const juce::File& file)
     }
     else
     {
-        if (! readUntilTheDataEnds (decoder, frames, audio))
-            return unreadableText;
-        if (audio.getNumSamples() < (int) rate)
-            return tooShortText;
+        const auto failure = readUntilTheDataEnds (decoder, rate, frames, audio);
+        if (failure.isNotEmpty())
+            return failure;
     }
     silenceNonFinite (audio);
     const int n = audio.getNumSamples();
