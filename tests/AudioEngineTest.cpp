@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <future>
@@ -429,7 +430,7 @@ TEST (AudioEngine, RecoversFromNonFiniteAndExtremeInput)
         // Finite, but sums and filters overflow near the float limit (an upstream plug-in blowing up).
         { "+-3e38 square", [] (int i) { return (i / 24) % 2 == 0 ? 3.0e38f : -3.0e38f; } },
         // The input gain itself overflows.
-        { "+-2e37 square at +24 dB", [] (int i) { return (i / 24) % 2 == 0 ? 2.0e37f : -2.0e37f; }, 24.0f },
+        { "+-3e37 square at +24 dB", [] (int i) { return (i / 24) % 2 == 0 ? 3.0e37f : -3.0e37f; }, 24.0f },
     };
 
     for (int module : modulesAndOutside)
@@ -446,6 +447,14 @@ TEST (AudioEngine, RecoversFromNonFiniteAndExtremeInput)
                 for (int i = 0; i < 512; ++i)
                     bad.setSample (ch, i, kind.sample (i));
             engine.process (bad);
+            // The capture rings the window draws saw the signal after the gains.
+            const auto ringsFinite = [] (const orvo::ScopeBuffer& scope)
+            {
+                return std::all_of (std::begin (scope.left), std::end (scope.left), [] (float x) { return std::isfinite (x); })
+                       && std::all_of (std::begin (scope.right), std::end (scope.right), [] (float x) { return std::isfinite (x); });
+            };
+            EXPECT_TRUE (ringsFinite (engine->inputScope) && ringsFinite (engine->outputScope))
+                << "module " << module << ", " << kind.name;
 
             auto good = testSignal (latency + 2048, 11);
             engine.processInBlocks (good, 512);
