@@ -528,6 +528,9 @@ TEST (AudioEngine, FlushesDenormalsAndRestoresTheFloatingPointMode)
 //==============================================================================
 TEST (AllocationCounter, SeesNewAndMalloc)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' malloc is not counted";
+#endif
     allocation::CountingScope scope;
     auto* numbers = new std::vector<int> (100);
     delete numbers;
