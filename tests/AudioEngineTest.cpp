@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <complex>
@@ -332,6 +333,36 @@ TEST (AudioEngine, RestoreThatSelectsAnotherModuleReportsItsLatency)
     }
 }
 
+// A restore that selects another module: the host and Original get its latency
+// at once, before any message is dispatched (a host may render first).
+TEST (AudioEngine, RestoredModuleLatencyHoldsBeforeAnyMessage)
+{
+    EngineUnderTest saved;
+    saved->singleModule = 6;
+    juce::MemoryBlock state;
+    saved->getStateInformation (state);
+
+    EngineUnderTest engine;
+    engine->listenMode = 1;
+    engine.prepare (48000.0, 256);
+    processSilence (engine, 48000.0, 0.2);
+    ASSERT_EQ (engine->getLatencySamples(), 0);
+
+    engine->setStateInformation (state.getData(), (int) state.getSize());
+    const int latency = tableLatency (48000.0, 6);
+    EXPECT_EQ (engine->singleModule.load(), 6);
+    EXPECT_EQ (engine->getLatencySamples(), latency);
+    EXPECT_EQ (engine->reportedLatency.load(), latency);
+
+    juce::AudioBuffer<float> buffer (2, 2048);
+    buffer.clear();
+    buffer.setSample (0, 100, 1.0f);
+    engine.processInBlocks (buffer, 256);
+    EXPECT_EQ (buffer.getSample (0, 100 + latency), 1.0f);
+    EXPECT_EQ (buffer.getMagnitude (0, 0, 100 + latency), 0.0f);
+    engine->cancelPendingUpdate();
+}
+
 // A host block far longer than the ring a short block would need.
 TEST (AudioEngine, OriginalStaysExactForHugeBlocks)
 {
@@ -452,13 +483,17 @@ TEST (AudioEngine, RecoversFromNonFiniteAndExtremeInput)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    struct Kind { const char* name; std::function<float (int)> sample; };
+    struct Kind { const char* name; std::function<float (int)> sample; float inputGainDb = 0.0f; };
     const Kind kinds[] {
         { "NaN", [=] (int i) { return i % 3 == 0 ? nan : 0.1f; } },
         { "infinity", [=] (int i) { return i % 2 == 0 ? inf : -inf; } },
         { "denormal", [] (int i) { return (i % 2 == 0 ? 1.0f : -1.0f) * 1.0e-40f; } },
         { "silence", [] (int) { return 0.0f; } },
         { "full-scale square", [] (int i) { return (i / 24) % 2 == 0 ? 1.0f : -1.0f; } },
+        // Finite, but sums and filters overflow near the float limit (an upstream plug-in blowing up).
+        { "+-3e38 square", [] (int i) { return (i / 24) % 2 == 0 ? 3.0e38f : -3.0e38f; } },
+        // The input gain itself overflows.
+        { "+-3e37 square at +24 dB", [] (int i) { return (i / 24) % 2 == 0 ? 3.0e37f : -3.0e37f; }, 24.0f },
     };
 
     for (int module : modulesAndOutside)
@@ -466,6 +501,7 @@ TEST (AudioEngine, RecoversFromNonFiniteAndExtremeInput)
         {
             EngineUnderTest engine;
             engine->singleModule = module;
+            engine.set ("input_gain", kind.inputGainDb);
             engine.prepare (48000.0, 512);
             const int latency = engine->getLatencySamples();
 
@@ -474,6 +510,14 @@ TEST (AudioEngine, RecoversFromNonFiniteAndExtremeInput)
                 for (int i = 0; i < 512; ++i)
                     bad.setSample (ch, i, kind.sample (i));
             engine.process (bad);
+            // The capture rings the window draws saw the signal after the gains.
+            const auto ringsFinite = [] (const orvo::ScopeBuffer& scope)
+            {
+                return std::all_of (std::begin (scope.left), std::end (scope.left), [] (float x) { return std::isfinite (x); })
+                       && std::all_of (std::begin (scope.right), std::end (scope.right), [] (float x) { return std::isfinite (x); });
+            };
+            EXPECT_TRUE (ringsFinite (engine->inputScope) && ringsFinite (engine->outputScope))
+                << "module " << module << ", " << kind.name;
 
             auto good = testSignal (latency + 2048, 11);
             engine.processInBlocks (good, 512);
@@ -489,6 +533,35 @@ TEST (AudioEngine, RecoversFromNonFiniteAndExtremeInput)
             };
             EXPECT_TRUE (allFinite (bad)) << "module " << module << ", " << kind.name;
             EXPECT_TRUE (allFinite (good)) << "module " << module << " after " << kind.name;
+            // ... and no state is left broken, which would leave the output silent.
+            EXPECT_GT (good.getMagnitude (good.getNumSamples() - 1024, 1024), 0.05f)
+                << "module " << module << " silent after " << kind.name;
+        }
+}
+
+// Every module at rates far from the usual ones, in all listening modes:
+// nothing is read or written outside its buffers (shown under
+// AddressSanitizer), nothing is sized from an overflowed count, and the
+// output stays finite.
+TEST (AudioEngine, RunsAtEveryPositiveRate)
+{
+    for (double rate : { 1.0e-3, 1.0, 1000.0, 2000.0, 2916.0, 8000.0, 768000.0, 1.0e12, 1.0e300 })
+        for (int module : modulesAndOutside)
+        {
+            EngineUnderTest engine;
+            engine->singleModule = module;
+            engine.prepare (rate, 256);
+            EXPECT_GE (engine->getLatencySamples(), 0) << rate << " Hz, module " << module;
+
+            for (int mode = 0; mode < 3; ++mode)
+            {
+                engine->listenMode = mode;
+                auto buffer = testSignal (1000, mode + 1);
+                engine.processInBlocks (buffer, 256);
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < buffer.getNumSamples(); ++i)
+                        ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i))) << rate << " Hz, module " << module;
+            }
         }
 }
 
@@ -518,6 +591,9 @@ TEST (AudioEngine, FlushesDenormalsAndRestoresTheFloatingPointMode)
 //==============================================================================
 TEST (AllocationCounter, SeesNewAndMalloc)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' malloc is not counted";
+#endif
     allocation::CountingScope scope;
     auto* numbers = new std::vector<int> (100);
     delete numbers;

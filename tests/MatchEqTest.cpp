@@ -88,6 +88,66 @@ TEST (MatchEq, StagedCurveMatchesAnalyticPeakingProductScaledByAmount)
     }
 }
 
+// Sections skipped while the amount is 0 come back from a clear state: after
+// loud noise, amount 0 and silence, turning the amount up on silent input
+// leaves the output silent.
+TEST (MatchEq, SectionsComingBackStartFromSilence)
+{
+    MatchEq eq;
+    eq.prepare (48000.0);
+    float gains[15];
+    for (int k = 0; k < 15; ++k)
+        gains[k] = k % 2 == 0 ? 12.0f : -12.0f;
+    eq.stageGains (gains);
+
+    eq.amount = 1.0f;
+    auto l = noise (48000, 3), r = noise (48000, 4);
+    eq.process (l.data(), r.data(), 48000);
+    ASSERT_EQ (eq.activeCount, 15);
+
+    eq.amount = 0.0f;
+    std::vector<float> silenceL (96000, 0.0f), silenceR (96000, 0.0f);
+    eq.process (silenceL.data(), silenceR.data(), 96000);
+    ASSERT_EQ (eq.activeCount, 0);
+
+    eq.amount = 1.0f;
+    std::fill (silenceL.begin(), silenceL.end(), 0.0f);
+    std::fill (silenceR.begin(), silenceR.end(), 0.0f);
+    eq.process (silenceL.data(), silenceR.data(), 4800);
+    EXPECT_EQ (eq.activeCount, 15);
+    for (int i = 0; i < 4800; ++i)
+    {
+        ASSERT_EQ (silenceL[(size_t) i], 0.0f) << i;
+        ASSERT_EQ (silenceR[(size_t) i], 0.0f) << i;
+    }
+}
+
+// A burst near the float limit overflows between the sections; the states it
+// made non-finite are cleared, so the following audio comes out finite.
+TEST (MatchEq, RecoversFromAnOverflowingBurst)
+{
+    MatchEq eq;
+    eq.prepare (48000.0);
+    float gains[15];
+    std::fill (std::begin (gains), std::end (gains), 12.0f);
+    eq.stageGains (gains);
+    eq.amount = 1.0f;
+
+    std::vector<float> l (512), r (512);
+    for (size_t i = 0; i < l.size(); ++i)
+        l[i] = r[i] = (i / 24) % 2 == 0 ? 3.0e38f : -3.0e38f;
+    eq.process (l.data(), r.data(), 512);
+
+    l = noise (4800, 5);
+    r = noise (4800, 6);
+    eq.process (l.data(), r.data(), 4800);
+    for (size_t i = 0; i < l.size(); ++i)
+    {
+        ASSERT_TRUE (std::isfinite (l[i])) << i;
+        ASSERT_TRUE (std::isfinite (r[i])) << i;
+    }
+}
+
 TEST (MatchEq, BandSelectionThresholdsAndRateLimit)
 {
     struct Case { double rate; float gain; float amount; int expectedActive; };

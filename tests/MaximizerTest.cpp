@@ -8,11 +8,13 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <complex>
 #include <iostream>
 #include <limits>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace
@@ -226,6 +228,87 @@ TEST (Maximizer, TopBandGoesWhileLimiting)
         EXPECT_GT (low, 0.5) << "mode " << mode;
         EXPECT_LT (20.0 * std::log10 (top / low), 20.0 * std::log10 (0.05 / 2.0) - 40.0) << "mode " << mode;
     }
+}
+
+// At low rates the look-ahead line is shorter than the top-band filter's
+// delay: every character, with and without true peak, stays within its lines
+// (shown under AddressSanitizer) and limits a loud low tone smoothly, without
+// stale filtered samples.
+TEST (Maximizer, LowAndHighRatesKeepWithinTheLines)
+{
+    for (double rate : { 1000.0, 2000.0, 2916.0, 3000.0, 3100.0, 8000.0, 768000.0 })
+        for (int mode = 0; mode < 6; ++mode)
+            for (bool truePeak : { false, true })
+            {
+                Maximizer m;
+                m.prepare (rate);
+                configure (m, mode, -1.0f, 100.0f, 100.0f, 1, truePeak);
+                const auto settled = (size_t) m.latencySamples + 200;
+                const size_t length = settled + 3000;
+                std::vector<float> left (length), right (length);
+                for (size_t t = 0; t < length; ++t)
+                    left[t] = right[t] = 2.0f * (float) std::sin (2.0 * pi * 0.005 * (double) t);
+                run (m, left, right, 61);
+
+                for (size_t t = 0; t < length; ++t)
+                {
+                    ASSERT_LE (std::abs (left[t]), m.ceilingGain) << rate << " Hz, mode " << mode << " at " << t;
+                    // Once the gain has come down, the limited tone (at most 0.063 a sample
+                    // unlimited) moves by less than 0.1 a sample, soft clipping included.
+                    if (t > settled)
+                        ASSERT_LT (std::abs (left[t] - left[t - 1]), 0.1f) << rate << " Hz, mode " << mode << " at " << t;
+                }
+            }
+}
+
+// The window takes the reduction with an exchange to 0 while the limiter
+// raises it. The input falls a little with every piece, so every value taken
+// must be below the one taken before it: a take undone by a write-back of
+// the old value would hand over the same reduction twice.
+TEST (Maximizer, ReductionTakenWhileRaisedIsNeverHandedOverTwice)
+{
+    Maximizer m;
+    m.prepare (48000.0);
+    configure (m, clean, -1.0f, 1.0f, 100.0f, 0, false);
+
+    constexpr int pieces = 300000, piece = 64, warmUp = 100;
+    std::atomic<int> processed { 0 };
+    std::atomic<bool> done { false };
+    int repeated = 0, taken = 0;
+    std::thread window ([&]
+    {
+        while (processed.load() < warmUp)
+            std::this_thread::yield();
+        m.gainReductionDb.exchange (0.0f);
+        float last = std::numeric_limits<float>::infinity();
+        while (! done.load())
+        {
+            const float value = m.gainReductionDb.exchange (0.0f);
+            if (value == 0.0f)
+                continue;
+            ++taken;
+            repeated += value >= last;
+            last = value;
+        }
+    });
+
+    // From 58 dB over the ceiling down to 8 dB, evenly in dB.
+    std::vector<float> left (piece), right (piece);
+    for (int k = 0; k < pieces; ++k)
+    {
+        for (int t = 0; t < piece; ++t)
+        {
+            const double overDb = 58.0 - 50.0 * (double) (k * piece + t) / (pieces * piece);
+            left[(size_t) t] = right[(size_t) t] = (float) std::pow (10.0, overDb / 20.0);
+        }
+        m.process (left.data(), right.data(), piece);
+        processed.store (k + 1);
+    }
+    done = true;
+    window.join();
+
+    EXPECT_GT (taken, 0);
+    EXPECT_EQ (repeated, 0) << "of " << taken << " takes";
 }
 
 // True peak switched on and off while a loud low tone is limited: the

@@ -1,4 +1,5 @@
 #include "MatchEq.h"
+#include "FiniteState.h"
 #include <cmath>
 
 namespace orvo
@@ -79,6 +80,10 @@ void MatchEq::pickUpStagedGains()
     std::copy (stagedGains, stagedGains + numBands, currentGains);
     appliedVersion = stagingVersion.load();
     appliedAmount = amount;
+
+    bool wasActive[numBands] {};
+    for (int k = 0; k < activeCount; ++k)
+        wasActive[activeBands[k]] = true;
     activeCount = 0;
 
     for (int k = 0; k < numBands; ++k)
@@ -91,6 +96,13 @@ void MatchEq::pickUpStagedGains()
         const auto coeffs = peakingSection (sampleRate, centre, g);
         filters[0][k].coeffs = coeffs;
         filters[1][k].coeffs = coeffs;
+        // A skipped section kept the state it had when it stopped; it comes
+        // back from silence rather than from that old state.
+        if (! wasActive[k])
+        {
+            filters[0][k].reset();
+            filters[1][k].reset();
+        }
         activeBands[activeCount++] = k;
     }
     stagingLock.exit();
@@ -101,7 +113,27 @@ void MatchEq::process (float* first, float* second, int n)
     pickUpStagedGains();
     if (n < 1 || activeCount == 0 || ! (processFirst || processSecond))
         return;
+    filterActiveSections (first, second, n);
+    clearNonFiniteStates();
+}
 
+void MatchEq::clearNonFiniteStates() noexcept
+{
+    // A sample near the float limit overflows between the sections; the
+    // states it made non-finite would stay so for good.
+    double total = 0.0;
+    for (int k = 0; k < activeCount; ++k)
+        for (const auto& row : filters)
+            total += finitestate::sum (row[activeBands[k]]);
+    if (finitestate::isFinite (total))
+        return;
+    for (auto& row : filters)
+        for (auto& section : row)
+            section.reset();
+}
+
+void MatchEq::filterActiveSections (float* first, float* second, int n) noexcept
+{
     // Each sample runs through every active section in turn; a section's
     // output depends only on its own input sequence, so this gives exactly the
     // result of filtering the whole piece section by section, while the
