@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
+#include "ui/displays/EqDisplay.h"
 #include "ui/displays/FrequencyAxis.h"
+#include "ui/displays/GainReductionHistory.h"
 #include "ui/displays/SpectrumAnalyzer.h"
 
 #include <benchmark/benchmark.h>
@@ -8,9 +10,10 @@
 #include <memory>
 #include <random>
 
-// The window's spectrum work per 33 ms tick: one analyser update (both
+// The window's display work per 33 ms tick: one analyser update (both
 // channels of a capture ring, transform, smoothing) and the path its display
-// draws at a typical plot width; the Equalizer's display does this twice.
+// draws at a typical plot width (the Equalizer's display does this twice),
+// and one paint of the EQ display and of the gain-reduction history.
 namespace
 {
 void fillRing (orvo::ScopeBuffer& ring, unsigned seed)
@@ -50,4 +53,39 @@ void analyserUpdateAndPath (benchmark::State& state)
     }
 }
 BENCHMARK (analyserUpdateAndPath)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
+
+void eqDisplayPaint (benchmark::State& state)
+{
+    orvo::OrvoMasterProcessor processor;
+    fillRing (processor.inputScope, 1);
+    fillRing (processor.outputScope, 2);
+    orvo::EqDisplay display (processor);
+    display.setSize (800, 420);
+    display.inputAnalyzer.update (processor.inputScope, 48000.0);
+    display.outputAnalyzer.update (processor.outputScope, 48000.0);
+    juce::Image image (juce::Image::ARGB, 800, 420, true, juce::SoftwareImageType());
+
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        display.paint (g);
+    }
+}
+BENCHMARK (eqDisplayPaint)->Unit (benchmark::kMicrosecond);
+
+void gainReductionHistoryPaint (benchmark::State& state)
+{
+    orvo::GainReductionHistory history;
+    for (int i = 0; i < orvo::GainReductionHistory::length; ++i)
+        history.push (0.5f + 0.4f * std::sin (0.1f * (float) i), 6.0f + 5.0f * std::sin (0.07f * (float) i), -1.0f);
+    history.setSize (800, 420);
+    juce::Image image (juce::Image::ARGB, 800, 420, true, juce::SoftwareImageType());
+
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        history.paint (g);
+    }
+}
+BENCHMARK (gainReductionHistoryPaint)->Unit (benchmark::kMicrosecond);
 } // namespace

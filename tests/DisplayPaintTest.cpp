@@ -4,6 +4,7 @@
 #include "PluginProcessor.h"
 
 #include "DisplayTestSupport.h"
+#include "EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +18,6 @@
 namespace
 {
 using orvo::OrvoMasterProcessor;
-
-void setPlain (OrvoMasterProcessor& p, const juce::String& id, float value)
-{
-    auto* parameter = p.apvts.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
 
 // A techno-like programme: kick, saw bass, bright noise hats.
 struct Programme
@@ -87,7 +82,8 @@ TEST (DisplayPaint, EqDisplayDrawsOnlyFiniteShapesAtEverySize)
 
 TEST (DisplayPaint, EqDisplaySnapshot)
 {
-    OrvoMasterProcessor processor;
+    EngineUnderTest engine;
+    auto& processor = *engine;
     using orvo::id::eq;
     struct Band
     {
@@ -100,12 +96,12 @@ TEST (DisplayPaint, EqDisplaySnapshot)
                            Band { 2, true, 0, 0, 300.0f, -4.0f, 1.2f }, Band { 4, true, 0, 1, 2500.0f, 5.0f, 1.5f },
                            Band { 6, true, 2, 0, 12000.0f, 2.0f, 0.71f } })
     {
-        setPlain (processor, eq (b.band, "on"), b.on ? 1.0f : 0.0f);
-        setPlain (processor, eq (b.band, "type"), (float) b.type);
-        setPlain (processor, eq (b.band, "chan"), (float) b.channel);
-        setPlain (processor, eq (b.band, "freq"), b.freq);
-        setPlain (processor, eq (b.band, "gain"), b.gain);
-        setPlain (processor, eq (b.band, "q"), b.q);
+        engine.set (eq (b.band, "on"), b.on ? 1.0f : 0.0f);
+        engine.set (eq (b.band, "type"), (float) b.type);
+        engine.set (eq (b.band, "chan"), (float) b.channel);
+        engine.set (eq (b.band, "freq"), b.freq);
+        engine.set (eq (b.band, "gain"), b.gain);
+        engine.set (eq (b.band, "q"), b.q);
     }
     orvo::EqDisplay display (processor);
     display.selectedBand = 4;
@@ -118,6 +114,8 @@ TEST (DisplayPaint, EqDisplaySnapshot)
     EXPECT_TRUE (orvo::test::writeSnapshot (image, "EqDisplay").existsAsFile());
 }
 
+namespace
+{
 // The editor timer's part of the history feed, as it runs on every tick.
 void feedHistory (OrvoMasterProcessor& p, orvo::GainReductionHistory& history)
 {
@@ -125,12 +123,14 @@ void feedHistory (OrvoMasterProcessor& p, orvo::GainReductionHistory& history)
     const float reduction = p.maximizer.gainReductionDb.exchange (0.0f);
     history.push (peak, reduction, p.apvts.getRawParameterValue (orvo::id::maxCeiling)->load());
 }
+} // namespace
 
 TEST (DisplayPaint, GainReductionHistoryDrawsOnlyFiniteShapesAtEverySize)
 {
-    OrvoMasterProcessor processor;
+    EngineUnderTest engine;
+    auto& processor = *engine;
     processor.singleModule.store (6);
-    setPlain (processor, orvo::id::maxThreshold, -10.0f);
+    engine.set (orvo::id::maxThreshold, -10.0f);
     orvo::GainReductionHistory history;
     play (processor, 1.0, [&] { feedHistory (processor, history); });
     for (const auto size : orvo::test::displaySizes)
@@ -140,15 +140,16 @@ TEST (DisplayPaint, GainReductionHistoryDrawsOnlyFiniteShapesAtEverySize)
 TEST (DisplayPaint, GainReductionHistorySnapshot)
 {
     // Ten seconds of the Maximizer: the threshold drops half way through.
-    OrvoMasterProcessor processor;
+    EngineUnderTest engine;
+    auto& processor = *engine;
     processor.singleModule.store (6);
-    setPlain (processor, orvo::id::maxCeiling, -0.5f);
-    setPlain (processor, orvo::id::maxThreshold, -3.0f);
+    engine.set (orvo::id::maxCeiling, -0.5f);
+    engine.set (orvo::id::maxThreshold, -3.0f);
     orvo::GainReductionHistory history;
     int tick = 0;
     play (processor, 10.0, [&] {
         if (++tick == 150)
-            setPlain (processor, orvo::id::maxThreshold, -12.0f);
+            engine.set (orvo::id::maxThreshold, -12.0f);
         feedHistory (processor, history);
     });
     juce::Image image;

@@ -315,3 +315,12 @@ TEST_F (EqDisplayTest, SummedCurveIsTheProductOfTheBandsResponses)
             EXPECT_NEAR (p.y, yOf (expectedDb (frequencyAt (p.x), true)), 0.02f) << band << " " << frequencyAt (p.x);
     }
 }
+
+TEST_F (EqDisplayTest, ClosingMidDragEndsTheHeldGestures)
+{
+    press (display->nodeCentre (2));
+    drag ({ 300.0f, 100.0f });
+    display.reset();
+    EXPECT_EQ (counter.ends[index (2, "freq")], 1);
+    EXPECT_EQ (counter.ends[index (2, "gain")], 1);
+}

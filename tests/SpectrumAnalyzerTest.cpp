@@ -288,6 +288,43 @@ TEST_F (AnalyzerTest, PathsAndGridStayFiniteAtEverySize)
         orvo::test::FiniteCheckingRenderer renderer (image);
         juce::Graphics g (renderer);
         axis::drawFrequencyGrid (g, area);
+        axis::drawGainGrid (g, area);
         EXPECT_EQ (renderer.nonFinite, 0) << size.x << "x" << size.y;
     }
+}
+
+TEST (FrequencyAxis, GridLinesSitOnTheScales)
+{
+    // On white: 600 px of plot, so 200 px per decade from x = 8.
+    const auto area = axis::plotArea ({ 0.0f, 0.0f, 616.0f, 312.0f });
+    juce::Image image (juce::Image::RGB, 616, 312, true);
+    juce::Graphics g (image);
+    g.fillAll (juce::Colours::white);
+    axis::drawFrequencyGrid (g, area);
+    axis::drawGainGrid (g, area);
+
+    const juce::Colour outline (0xFFC3C8CE), white (0xFFFFFFFF);
+    const auto over = [&] (juce::uint8 alpha) { return white.overlaidWith (outline.withAlpha (alpha)); };
+    const auto near = [] (juce::Colour a, juce::Colour b) {
+        return std::abs (a.getRed() - b.getRed()) <= 2 && std::abs (a.getGreen() - b.getGreen()) <= 2
+            && std::abs (a.getBlue() - b.getBlue()) <= 2;
+    };
+    const int y = 80; // between the +12 and +6 dB lines
+    struct Line
+    {
+        float frequency;
+        juce::uint8 alpha;
+    };
+    // Decades stronger than the lines between them.
+    for (const auto line : { Line { 30.0f, 0x66 }, Line { 100.0f, 0xE6 }, Line { 200.0f, 0x66 },
+                             Line { 1000.0f, 0xE6 }, Line { 9000.0f, 0x66 }, Line { 10000.0f, 0xE6 } })
+    {
+        const int x = juce::roundToInt (8.0f + 200.0f * std::log10 (line.frequency / 20.0f));
+        EXPECT_TRUE (near (image.getPixelAt (x, y), over (line.alpha))) << line.frequency;
+    }
+    EXPECT_TRUE (near (image.getPixelAt (120, y), white));
+    // Gain lines: 0 dB opaque in the middle, +6 dB a third of the way up from it.
+    EXPECT_TRUE (near (image.getPixelAt (120, 156), outline));
+    EXPECT_TRUE (near (image.getPixelAt (120, 106), over (0x73)));
+    EXPECT_TRUE (near (image.getPixelAt (120, 130), white));
 }

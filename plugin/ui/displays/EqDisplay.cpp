@@ -220,19 +220,7 @@ void EqDisplay::paint (juce::Graphics& g)
     qv::hw::drawPocket (g, getLocalBounds().toFloat());
     axis::drawFrequencyGrid (g, area);
 
-    // Level lines every 6 dB, the 0 dB line opaque.
-    g.setFont (theme::font (10.5f, false));
-    for (const int db : { -12, -6, 0, 6, 12 })
-    {
-        const float y = axis::levelToY ((float) db, lowDb, highDb, area);
-        g.setColour (theme::outline.withAlpha ((juce::uint8) (db == 0 ? 0xFF : 0x73)));
-        if (area.getWidth() > 0.0f)
-            g.drawHorizontalLine (juce::roundToInt (y), area.getX(), area.getRight());
-        g.setColour (theme::textDim);
-        g.drawText (db > 0 ? "+" + juce::String (db) : juce::String (db),
-                    juce::Rectangle<float> (area.getRight() - 26.0f, y - 7.0f, 24.0f, 14.0f),
-                    juce::Justification::centredRight, true);
-    }
+    axis::drawGainGrid (g, area);
 
     g.setColour (theme::textDim.withAlpha ((juce::uint8) 0x2E));
     g.fillPath (inputAnalyzer.createPath (area, -90.0f, 0.0f, true));

@@ -68,4 +68,20 @@ void drawFrequencyGrid (juce::Graphics& g, juce::Rectangle<float> area, bool)
                     juce::Rectangle<float> (frequencyToX (label.frequency, area) - 20.0f, area.getBottom() - 14.0f, 40.0f, 12.0f),
                     juce::Justification::centred, true);
 }
+
+void drawGainGrid (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    g.setFont (theme::font (10.5f, false));
+    for (const int db : { -12, -6, 0, 6, 12 })
+    {
+        const float y = levelToY ((float) db, -18.0f, 18.0f, area);
+        g.setColour (theme::outline.withAlpha ((juce::uint8) (db == 0 ? 0xFF : 0x73)));
+        if (area.getWidth() > 0.0f)
+            g.drawHorizontalLine (juce::roundToInt (y), area.getX(), area.getRight());
+        g.setColour (theme::textDim);
+        g.drawText (db > 0 ? "+" + juce::String (db) : juce::String (db),
+                    juce::Rectangle<float> (area.getRight() - 26.0f, y - 7.0f, 24.0f, 14.0f),
+                    juce::Justification::centredRight, true);
+    }
+}
 } // namespace orvo::axis

@@ -19,7 +19,8 @@ float magnitudeToDb (float magnitude)
     return juce::jmax (20.0f * std::log10 (m), SpectrumAnalyzer::floorDb);
 }
 
-// 4.5 dB per octave around 1 kHz, so that a typical master reads flat.
+// 4.5 dB per octave around 1 kHz, so that the falling spectrum of a mix reads
+// nearly level.
 float tiltDb (float frequency)
 {
     return 4.5f * std::log2 (juce::jmax (frequency, 1.0f) / 1000.0f);

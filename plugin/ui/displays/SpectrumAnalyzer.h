@@ -22,8 +22,9 @@ public:
 
     // Analyses the newest fftSize samples of the ring (both channels mixed to
     // mono) and moves the levels toward them: a rise is taken at once, a
-    // fall by a quarter of the difference per call. Message thread; the ring
-    // may be written meanwhile, which only tears one frame.
+    // fall by a quarter of the difference per call. A rate that is not
+    // positive keeps the previous one. Message thread; the ring may be
+    // written meanwhile, which only tears one frame.
     void update (const ScopeBuffer& scope, double sampleRate);
 
     // The spectrum over area between minDb (bottom) and maxDb (top), one vertex
