@@ -170,20 +170,7 @@ void OrvoMasterEditor::paint (juce::Graphics& g)
     // The body changes only with the size. It is kept as an image, since the
     // meters and panels repaint parts of it on every tick and the grain is
     // costly to lay again.
-    const int W = getWidth(), H = getHeight();
-    if (W > 0 && H > 0)
-    {
-        const float scale = juce::jmax (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
-        const int pixelWidth = juce::roundToInt ((float) W * scale), pixelHeight = juce::roundToInt ((float) H * scale);
-        if (background.getWidth() != pixelWidth || background.getHeight() != pixelHeight)
-        {
-            background = juce::Image (juce::Image::RGB, pixelWidth, pixelHeight, false);
-            juce::Graphics body (background);
-            body.addTransform (juce::AffineTransform::scale (scale));
-            paintBody (body);
-        }
-        g.drawImageTransformed (background, juce::AffineTransform::scale (1.0f / scale));
-    }
+    background.draw (g, getWidth(), getHeight(), {}, [this] (juce::Graphics& body) { paintBody (body); });
 
     // Marker beside the selected module's button
     if (! balanceView)
@@ -290,7 +277,6 @@ void OrvoMasterEditor::paintBody (juce::Graphics& g)
 //==============================================================================
 void OrvoMasterEditor::resized()
 {
-    background = {};
     const int W = getWidth(), H = getHeight();
     const int L = juce::jmin (W, 230);
     const int hh = juce::jmin (H, 58);

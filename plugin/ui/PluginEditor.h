@@ -6,6 +6,7 @@
 
 #include "../../framework/QuarnHistoryBar.h"
 #include "ChoiceBox.h"
+#include "displays/PictureCache.h"
 #include "Knob.h"
 #include "ModulePanel.h"
 #include "ReferenceStrip.h"
@@ -108,7 +109,7 @@ public:
     Knob inputKnob { "Input", theme::accent }, outputKnob { "Output", theme::accent };
 
 private:
-    juce::Image background; // paintBody's picture at the current size and scale
+    PictureCache background { true }; // paintBody's picture at the current size and scale
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvoMasterEditor)
