@@ -275,17 +275,20 @@ TEST (ResonancePanel, CutsAreReadWhileTheAudioThreadWritesThem)
     tamer.amount = 1.0f;
     tamer.sensitivityOffsetDb = 3.0f;
 
+    // The audio thread keeps going until the window has read the cuts many
+    // times, so the two always overlap, however the machine schedules them.
+    std::atomic<int> reads { 0 };
     std::atomic<bool> done { false };
     std::thread audio ([&]
     {
-        // A ringing 1 kHz tone over noise: something to cut, every hop.
+        // A 1 kHz tone over noise: something to cut, every hop.
         float first[512], second[512];
         juce::Random random (5);
-        for (int block = 0; block < 400; ++block)
+        for (int block = 0; block < 400 || (reads < 200 && block < 200000); ++block)
         {
             for (int i = 0; i < 512; ++i)
             {
-                const auto tone = 0.4f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * (block * 512 + i) / 48000.0);
+                const auto tone = 0.4f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * ((double) block * 512.0 + i) / 48000.0);
                 first[i] = tone + 0.05f * (random.nextFloat() - 0.5f);
                 second[i] = tone + 0.05f * (random.nextFloat() - 0.5f);
             }
@@ -295,19 +298,20 @@ TEST (ResonancePanel, CutsAreReadWhileTheAudioThreadWritesThem)
     });
 
     juce::Image image (juce::Image::ARGB, 860, 448, true);
-    float strongest = 0.0f;
     while (! done)
     {
         panel.refresh();
         juce::Graphics g (image);
         panel.display.paintEntireComponent (g, false);
-        strongest = juce::jmax (strongest, panel.strongestCut());
+        ++reads;
     }
     audio.join();
+    EXPECT_GE (reads.load(), 200);
 
+    panel.refresh();   // the last hop's cuts stay published
     for (const auto held : panel.display.reduction)
         EXPECT_TRUE (held >= 0.0f && held <= 12.0f) << held;
-    EXPECT_GT (strongest, 1.0f);
+    EXPECT_GT (panel.strongestCut(), 1.0f);
 }
 
 TEST (ResonancePanelPicture, TechnoLoopThroughTheTamer)
