@@ -33,9 +33,11 @@ void* allocateAligned (std::size_t size, std::align_val_t alignment)
 }
 } // namespace
 
-#if defined(__GLIBC__)
+#if defined(__GLIBC__) && ! defined(__SANITIZE_THREAD__) && ! defined(__SANITIZE_ADDRESS__)
 // The framework's buffers allocate with malloc rather than new, so the C
-// allocator is counted too (glibc lets the executable interpose it).
+// allocator is counted too (glibc lets the executable interpose it). A
+// sanitizer brings its own C allocator, which must not be interposed: there
+// only new and delete are counted.
 extern "C"
 {
     void* __libc_malloc (std::size_t);
