@@ -1,12 +1,11 @@
 #include "PluginProcessor.h"
 #include "ui/ImagerPanel.h"
 #include "ui/displays/Vectorscope.h"
-#include "ui/theme/LookAndFeel.h"
 #include "ui/theme/Theme.h"
-#include "framework/QuarnHardware.h"
 
 #include "DisplayTestSupport.h"
 #include "EngineFixture.h"
+#include "PanelPicture.h"
 #include "TechnoLoop.h"
 
 #include <gtest/gtest.h>
@@ -325,14 +324,5 @@ TEST (ImagerPanelPicture, TechnoLoopThroughTheImager)
     playThrough (*engine, technoLoop (48000.0, 48000 * 2), [&] { panel.refresh(); });
     EXPECT_GT (panel.vectorscope.correlation, 0.5f);   // a loop with a mono kick and mostly shared parts
 
-    orvo::theme::LookAndFeel lookAndFeel;
-    panel.setLookAndFeel (&lookAndFeel);
-    juce::Image image (juce::Image::ARGB, 860, 688, true, juce::SoftwareImageType());
-    {
-        juce::Graphics g (image);
-        g.fillAll (qv::hw::col::body);
-        panel.paintEntireComponent (g, false);
-    }
-    panel.setLookAndFeel (nullptr);
-    orvo::test::writeSnapshot (image, "ImagerPanel");
+    orvo::test::writeSnapshot (orvo::test::paintPanel (panel), "ImagerPanel");
 }

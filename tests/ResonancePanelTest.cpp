@@ -1,12 +1,11 @@
 #include "PluginProcessor.h"
 #include "ui/ResonancePanel.h"
 #include "ui/displays/ResonanceDisplay.h"
-#include "ui/theme/LookAndFeel.h"
 #include "ui/theme/Theme.h"
-#include "framework/QuarnHardware.h"
 
 #include "DisplayTestSupport.h"
 #include "EngineFixture.h"
+#include "PanelPicture.h"
 #include "TechnoLoop.h"
 
 #include <gtest/gtest.h>
@@ -37,20 +36,6 @@ int hotPixels (const juce::Image& image, juce::Rectangle<int> area)
         for (int x = area.getX(); x < area.getRight(); ++x)
             count += image.getPixelAt (x, y) == orvo::theme::hot ? 1 : 0;
     return count;
-}
-
-// The panel as the window shows it: its look-and-feel and the body behind it.
-juce::Image paintPanel (orvo::ModulePanel& panel, orvo::theme::LookAndFeel& lookAndFeel)
-{
-    panel.setLookAndFeel (&lookAndFeel);
-    juce::Image image (juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true, juce::SoftwareImageType());
-    {
-        juce::Graphics g (image);
-        g.fillAll (qv::hw::col::body);
-        panel.paintEntireComponent (g, false);
-    }
-    panel.setLookAndFeel (nullptr);
-    return image;
 }
 
 // A press and release in the middle of a component, as the framework delivers them.
@@ -183,16 +168,15 @@ TEST (ResonancePanel, ReadoutTurnsRedAboveEightDecibels)
 {
     orvo::OrvoMasterProcessor processor;
     orvo::ResonancePanel panel (processor);
-    orvo::theme::LookAndFeel lookAndFeel;
     panel.setSize (860, 688);
     const auto readoutRow = panel.noteArea.withTrimmedTop (16).withHeight (38);
 
     EXPECT_EQ (panel.strongestCut(), 0.0f);   // nothing cut reads -0.0 dB
-    EXPECT_EQ (hotPixels (paintPanel (panel, lookAndFeel), readoutRow), 0);
+    EXPECT_EQ (hotPixels (orvo::test::paintPanel (panel), readoutRow), 0);
     panel.display.reduction[50] = 8.0f;
-    EXPECT_EQ (hotPixels (paintPanel (panel, lookAndFeel), readoutRow), 0);
+    EXPECT_EQ (hotPixels (orvo::test::paintPanel (panel), readoutRow), 0);
     panel.display.reduction[20] = 8.1f;
-    EXPECT_GT (hotPixels (paintPanel (panel, lookAndFeel), readoutRow), 50);
+    EXPECT_GT (hotPixels (orvo::test::paintPanel (panel), readoutRow), 50);
 }
 
 TEST (ResonancePanel, HearWhatIsRemovedFollowsTheSwitch)
@@ -325,6 +309,5 @@ TEST (ResonancePanelPicture, TechnoLoopThroughTheTamer)
     playThrough (*engine, technoLoop (48000.0, 48000 * 3), [&] { panel.refresh(); });
 
     EXPECT_GT (panel.strongestCut(), 0.0f);
-    orvo::theme::LookAndFeel lookAndFeel;
-    orvo::test::writeSnapshot (paintPanel (panel, lookAndFeel), "ResonancePanel");
+    orvo::test::writeSnapshot (orvo::test::paintPanel (panel), "ResonancePanel");
 }
