@@ -72,9 +72,7 @@ void ResonanceTamer::prepare (double rate)
     {
         const float f = (float) k * binHz;
         if (f >= displayLowHz && f <= displayHighHz)
-        {
             displaySlot[(size_t) k] = displaySlotOf (f);
-        }
     }
 
     // Force the parameter-dependent tables to be built at the first frame.

@@ -28,7 +28,7 @@ public:
     void process (float* first, float* second, int numSamples);
 
     // The display slots split 20 Hz to 20 kHz into equal steps of log frequency.
-    // The slot a frequency falls in (only for 20 Hz to 20 kHz; 20 kHz is in the last):
+    // The slot of a frequency in that range (20 kHz belongs to the last slot):
     static int displaySlotOf (float hz) noexcept;
     // The frequency at a position along the slots: slot i spans positions i to
     // i + 1, so i + 0.5 is its centre.
