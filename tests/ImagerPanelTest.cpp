@@ -325,4 +325,9 @@ TEST (ImagerPanelPicture, TechnoLoopThroughTheImager)
     EXPECT_GT (panel.vectorscope.correlation, 0.5f);   // a loop with a mono kick and mostly shared parts
 
     orvo::test::writeSnapshot (orvo::test::paintPanel (panel), "ImagerPanel");
+
+    // Edges dragged past each other: the middle band's bar is left out where it has no room.
+    engine.set ("img_xover1", 1800.0f);
+    engine.set ("img_xover2", 700.0f);
+    orvo::test::writeSnapshot (orvo::test::paintPanel (panel), "ImagerPanelCrossed");
 }
