@@ -19,6 +19,17 @@ constexpr float negNepersPerDb = -0.11512925464970228420f;
 void clearTo (std::vector<float>& v, float value) { std::fill (v.begin(), v.end(), value); }
 } // namespace
 
+int ResonanceTamer::displaySlotOf (float hz) noexcept
+{
+    const int slot = (int) (std::log (hz / displayLowHz) / lnDisplaySpan * numDisplaySlots);
+    return juce::jlimit (0, numDisplaySlots - 1, slot);
+}
+
+float ResonanceTamer::displaySlotHz (float position) noexcept
+{
+    return displayLowHz * (float) std::exp (lnDisplaySpan * (double) position / numDisplaySlots);
+}
+
 void ResonanceTamer::prepare (double rate)
 {
     sampleRate = rate;
@@ -61,10 +72,7 @@ void ResonanceTamer::prepare (double rate)
     {
         const float f = (float) k * binHz;
         if (f >= displayLowHz && f <= displayHighHz)
-        {
-            const int slot = (int) (std::log (f / displayLowHz) / lnDisplaySpan * numDisplaySlots);
-            displaySlot[(size_t) k] = juce::jlimit (0, numDisplaySlots - 1, slot);
-        }
+            displaySlot[(size_t) k] = displaySlotOf (f);
     }
 
     // Force the parameter-dependent tables to be built at the first frame.
