@@ -401,14 +401,7 @@ bool OrvoMasterEditor::keyPressed (const juce::KeyPress& key)
     if (! undo && ! redo)
         return false;
 
-    auto& history = processorRef.history;
-    if (history.dirty && history.gestureDepth == 0)
-        history.commit();
-    if (undo)
-        history.step (history.undoStack, history.redoStack);
-    else
-        history.step (history.redoStack, history.undoStack);
-    historyBar.refresh();
+    historyBar.undoOrRedo (undo);
     return true;
 }
 
