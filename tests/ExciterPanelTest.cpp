@@ -117,6 +117,22 @@ TEST_F (ExciterPanelTest, EachBandDrawsItsOwnCurve)
     EXPECT_TRUE (isCurve (at (image, high.getRight() - 1.0f, high.getCentreY() - 0.251f * 45.0f)));
 }
 
+TEST_F (ExciterPanelTest, ABandTooShortForTheGraphDrawsItFlat)
+{
+    // A display 60 px tall: the plot is 48 px, 60 less than a graph needs.
+    panel.setSize (860, 300);
+    ASSERT_EQ (panel.display.getHeight(), 60);
+    orvo::test::setPlain (*engine, "exc1_amount", 0.0f);
+    const auto image = orvo::test::paintDisplay (panel.display);
+    const float left = panel.display.bandColumns()[0].getCentreX() - 45.0f;
+    for (float x : { left + 10.0f, left + 45.0f, left + 80.0f })
+    {
+        EXPECT_TRUE (isCurve (at (image, x, 30.0f))) << x;
+        EXPECT_FALSE (isCurve (at (image, x, 25.0f))) << x;
+        EXPECT_FALSE (isCurve (at (image, x, 35.0f))) << x;
+    }
+}
+
 TEST_F (ExciterPanelTest, CrossedEdgesLeaveTheNarrowMiddleBandWithoutAGraph)
 {
     orvo::test::crossEdges (*engine, "exc_xover1", "exc_xover2");
@@ -172,7 +188,7 @@ TEST_F (ExciterPanelTest, PaintsAtAnySizeWithCrossedOrOrderedEdges)
     {
         if (crossed)
             orvo::test::crossEdges (*engine, "exc_xover1", "exc_xover2");
-        // 300 x 250 gives a display 36 px tall: graphs of no height.
+        // 400 x 300 gives a display 60 px tall: graphs of no height.
         for (auto size : { juce::Point<int> { 0, 0 }, { 1, 1 }, { 10, 10 }, { 300, 250 }, { 400, 300 }, { 860, 688 } })
             EXPECT_EQ (orvo::test::paintPanelCountingNonFinite (panel, panel.display, size.x, size.y), 0)
                 << size.x << " x " << size.y << (crossed ? " crossed" : "");
