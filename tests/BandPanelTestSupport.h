@@ -55,6 +55,22 @@ inline int paintPanelCountingNonFinite (ModulePanel& panel, CrossoverDisplay& di
     return nonFinite;
 }
 
+// Paints a panel at each size, first with its display's edges in order and
+// then crossed, and expects only finite shapes.
+inline void expectFiniteAtEverySize (OrvoMasterProcessor& processor, ModulePanel& panel, CrossoverDisplay& display,
+                                     const juce::String& lowId, const juce::String& highId,
+                                     std::initializer_list<juce::Point<int>> sizes)
+{
+    for (bool crossed : { false, true })
+    {
+        if (crossed)
+            crossEdges (processor, lowId, highId);
+        for (auto size : sizes)
+            EXPECT_EQ (paintPanelCountingNonFinite (panel, display, size.x, size.y), 0)
+                << size.x << " x " << size.y << (crossed ? " crossed" : "");
+    }
+}
+
 // The display painted alone at its laid-out size.
 inline juce::Image paintDisplay (CrossoverDisplay& display)
 {

@@ -152,14 +152,8 @@ TEST_F (DynamicsPanelTest, PaintsAtAnySizeWithCrossedOrOrderedEdges)
 {
     panel.grHold[0] = 3.0f;
     panel.grHold[1] = 40.0f;
-    for (bool crossed : { false, true })
-    {
-        if (crossed)
-            orvo::test::crossEdges (*engine, "dyn_xover1", "dyn_xover2");
-        for (auto size : { juce::Point<int> { 0, 0 }, { 1, 1 }, { 10, 10 }, { 30, 230 }, { 240, 260 }, { 860, 688 } })
-            EXPECT_EQ (orvo::test::paintPanelCountingNonFinite (panel, panel.display, size.x, size.y), 0)
-                << size.x << " x " << size.y << (crossed ? " crossed" : "");
-    }
+    orvo::test::expectFiniteAtEverySize (*engine, panel, panel.display, "dyn_xover1", "dyn_xover2",
+                                         { { 0, 0 }, { 1, 1 }, { 10, 10 }, { 30, 230 }, { 240, 260 }, { 860, 688 } });
 }
 
 TEST_F (DynamicsPanelTest, SnapshotOverTheTechnoLoop)

@@ -184,15 +184,9 @@ TEST_F (ExciterPanelTest, LayoutOfTheBandColumnsAndTheMix)
 TEST_F (ExciterPanelTest, PaintsAtAnySizeWithCrossedOrOrderedEdges)
 {
     orvo::test::setPlain (*engine, "exc2_amount", 70.0f);
-    for (bool crossed : { false, true })
-    {
-        if (crossed)
-            orvo::test::crossEdges (*engine, "exc_xover1", "exc_xover2");
-        // 400 x 300 gives a display 60 px tall: graphs of no height.
-        for (auto size : { juce::Point<int> { 0, 0 }, { 1, 1 }, { 10, 10 }, { 300, 250 }, { 400, 300 }, { 860, 688 } })
-            EXPECT_EQ (orvo::test::paintPanelCountingNonFinite (panel, panel.display, size.x, size.y), 0)
-                << size.x << " x " << size.y << (crossed ? " crossed" : "");
-    }
+    // 400 x 300 gives a display 60 px tall: graphs of no height.
+    orvo::test::expectFiniteAtEverySize (*engine, panel, panel.display, "exc_xover1", "exc_xover2",
+                                         { { 0, 0 }, { 1, 1 }, { 10, 10 }, { 300, 250 }, { 400, 300 }, { 860, 688 } });
 }
 
 TEST_F (ExciterPanelTest, SnapshotOverTheTechnoLoop)

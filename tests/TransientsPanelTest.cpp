@@ -131,14 +131,8 @@ TEST_F (TransientsPanelTest, PaintsAtAnySizeWithCrossedOrOrderedEdges)
 {
     panel.activityHold[0] = -20.0f;
     panel.activityHold[1] = 4.0f;
-    for (bool crossed : { false, true })
-    {
-        if (crossed)
-            orvo::test::crossEdges (*engine, "tr_xover1", "tr_xover2");
-        for (auto size : { juce::Point<int> { 0, 0 }, { 1, 1 }, { 10, 10 }, { 60, 230 }, { 240, 260 }, { 860, 688 } })
-            EXPECT_EQ (orvo::test::paintPanelCountingNonFinite (panel, panel.display, size.x, size.y), 0)
-                << size.x << " x " << size.y << (crossed ? " crossed" : "");
-    }
+    orvo::test::expectFiniteAtEverySize (*engine, panel, panel.display, "tr_xover1", "tr_xover2",
+                                         { { 0, 0 }, { 1, 1 }, { 10, 10 }, { 60, 230 }, { 240, 260 }, { 860, 688 } });
 }
 
 TEST_F (TransientsPanelTest, SnapshotOverTheTechnoLoop)
