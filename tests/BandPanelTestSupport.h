@@ -86,15 +86,9 @@ inline int distance (juce::Colour a, juce::Colour b)
                        std::abs (a.getBlue() - b.getBlue()));
 }
 
-// Plays the techno loop through a real processor running `module`, calling
-// the panel's refresh as the window's timer would, then writes the panel as
-// the window shows it to the snapshots folder.
-inline juce::Image playAndSnapshot (EngineUnderTest& engine, int module, ModulePanel& panel, const juce::String& name)
+// Writes the panel at 860 x 688 as the window shows it to the snapshots folder.
+inline juce::Image snapshot (ModulePanel& panel, const juce::String& name)
 {
-    engine->singleModule.store (module);
-    engine.prepare (48000.0, 512);
-    playThrough (*engine, technoLoop (48000.0, 48000 * 2), [&] { panel.refresh(); });
-
     theme::LookAndFeel lookAndFeel;
     panel.setLookAndFeel (&lookAndFeel);
     panel.setBounds (0, 0, 860, 688);
@@ -107,5 +101,15 @@ inline juce::Image playAndSnapshot (EngineUnderTest& engine, int module, ModuleP
     panel.setLookAndFeel (nullptr);
     EXPECT_TRUE (writeSnapshot (image, name).existsAsFile());
     return image;
+}
+
+// Plays the techno loop through a real processor running `module`, calling
+// the panel's refresh as the window's timer would, then takes a snapshot.
+inline juce::Image playAndSnapshot (EngineUnderTest& engine, int module, ModulePanel& panel, const juce::String& name)
+{
+    engine->singleModule.store (module);
+    engine.prepare (48000.0, 512);
+    playThrough (*engine, technoLoop (48000.0, 48000 * 2), [&] { panel.refresh(); });
+    return snapshot (panel, name);
 }
 } // namespace orvo::test

@@ -159,6 +159,8 @@ TEST_F (DynamicsPanelTest, PaintsAtAnySizeWithCrossedOrOrderedEdges)
 TEST_F (DynamicsPanelTest, SnapshotOverTheTechnoLoop)
 {
     orvo::test::playAndSnapshot (engine, 2, panel, "DynamicsPanel");
+    orvo::test::crossEdges (*engine, "dyn_xover1", "dyn_xover2");
+    orvo::test::snapshot (panel, "DynamicsPanelCrossed");
     // The loop is loud enough for the default thresholds to compress the low band.
     EXPECT_GT (panel.grHold[0], 0.1f);
 }

@@ -196,4 +196,6 @@ TEST_F (ExciterPanelTest, SnapshotOverTheTechnoLoop)
     orvo::test::setPlain (*engine, "exc3_amount", 100.0f);
     orvo::test::setPlain (*engine, "exc3_mode", 3.0f);
     orvo::test::playAndSnapshot (engine, 3, panel, "ExciterPanel");
+    orvo::test::crossEdges (*engine, "exc_xover1", "exc_xover2");
+    orvo::test::snapshot (panel, "ExciterPanelCrossed");
 }

@@ -141,5 +141,7 @@ TEST_F (TransientsPanelTest, SnapshotOverTheTechnoLoop)
     orvo::test::setPlain (*engine, "tr2_sustain", -50.0f);
     orvo::test::setPlain (*engine, "tr3_attack", 40.0f);
     orvo::test::playAndSnapshot (engine, 9, panel, "TransientsPanel");
+    orvo::test::crossEdges (*engine, "tr_xover1", "tr_xover2");
+    orvo::test::snapshot (panel, "TransientsPanelCrossed");
     EXPECT_NE (panel.activityHold[0], 0.0f);
 }
