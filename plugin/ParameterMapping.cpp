@@ -133,7 +133,7 @@ void OrvoMasterProcessor::updateDspParameters()
         {
             const float amount = read (p.exc[k].amount);
             exciter.amount[k] = percent (amount);
-            exciter.driveGain[k] = gainFromDb (amount * 0.12f);
+            exciter.driveGain[k] = Exciter::driveGainFor (amount);
             exciter.mode[k] = choice (read (p.exc[k].mode));
         }
         setChannelFlags (exciter, read (p.excChan));
