@@ -115,10 +115,15 @@ TEST_F (HiddenControls, PresetBoxFollowsTheHostAndLoadsWhatTheUserPicks)
     EXPECT_EQ (processor.getCurrentProgram(), 1);
     EXPECT_FLOAT_EQ (plain (processor, "le_punch"), getTechnoProfiles()[0].lePunch);
     setPlain (processor, "le_punch", 5.0f);
-    e.presetBox.setSelectedId (2, juce::sendNotificationSync);
     e.presetBox.setSelectedId (0, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (plain (processor, "le_punch"), 5.0f);
     EXPECT_EQ (processor.getCurrentProgram(), 1);
+
+    // The host's program, picked before the box showed it, is not loaded again.
+    processor.setCurrentProgram (3);
+    setPlain (processor, "le_punch", 5.0f);
+    e.presetBox.setSelectedId (4, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (plain (processor, "le_punch"), 5.0f);
 }
 
 TEST_F (HiddenControls, TargetBoxFollowsTheCapturedReference)
