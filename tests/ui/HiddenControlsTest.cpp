@@ -68,6 +68,15 @@ namespace
         return os << "state " << v.state << ", target " << v.target << ", timer " << v.timerRunning << ", \""
                   << v.status << "\"";
     }
+
+    // The assistant is where the processor's own operation leaves a twin processor.
+    void expectAsStartSourceAnalysisLeavesIt (OrvoMasterProcessor& p, int target)
+    {
+        OrvoMasterProcessor twin;
+        twin.startSourceAnalysis (target);
+        EXPECT_EQ (AssistantView::of (p), AssistantView::of (twin)) << "target " << target;
+        twin.cancelAssistant();
+    }
 } // namespace
 
 using HiddenControls = WindowTest;
@@ -210,15 +219,10 @@ TEST_F (HiddenControls, ListenAndCaptureRunThePhasesThroughTheProcessor)
     e.runTimerTicksForTest (1);
 
     // Listen with a profile starts listening exactly as the processor's own
-    // operation does (checked on a twin processor).
+    // operation does.
     e.targetBox.setSelectedId (4, juce::dontSendNotification);
     click (e.listenButton);
-    {
-        OrvoMasterProcessor twin;
-        twin.startSourceAnalysis (3);
-        EXPECT_EQ (AssistantView::of (processor), AssistantView::of (twin));
-        twin.cancelAssistant();
-    }
+    expectAsStartSourceAnalysisLeavesIt (processor, 3);
     EXPECT_EQ (processor.assistantState, 2);
     e.runTimerTicksForTest (1);
     EXPECT_EQ (e.listenButton.getButtonText(), "Cancel");
@@ -234,11 +238,7 @@ TEST_F (HiddenControls, ListenAndCaptureRunThePhasesThroughTheProcessor)
     e.runTimerTicksForTest (1);
     e.targetBox.setSelectedId (11, juce::dontSendNotification);
     click (e.listenButton);
-    {
-        OrvoMasterProcessor twin;
-        twin.startSourceAnalysis (10);
-        EXPECT_EQ (AssistantView::of (processor), AssistantView::of (twin));
-    }
+    expectAsStartSourceAnalysisLeavesIt (processor, 10);
     EXPECT_EQ (processor.assistantTarget, 10);
     EXPECT_EQ (processor.assistantState, 0);
     EXPECT_FALSE (processor.isTimerRunning());
