@@ -379,7 +379,6 @@ void OrvoMasterEditor::selectModule (int index)
     repaint();
 }
 
-
 //==============================================================================
 bool OrvoMasterEditor::keyPressed (const juce::KeyPress& key)
 {
