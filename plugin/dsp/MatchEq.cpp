@@ -24,6 +24,33 @@ BiquadCoeffs MatchEq::peakingSection (double rate, double centreHz, double gainD
     return c;
 }
 
+bool MatchEq::runsSection (float gainDb, double centreHz, double rate)
+{
+    return std::abs (gainDb) >= 0.02f && centreHz < 0.45 * rate;
+}
+
+MatchEq::Response MatchEq::responseFor (const float* gainsDb, float amount, double rate)
+{
+    Response response;
+    response.sampleRate = rate;
+    for (int k = 0; k < numBands; ++k)
+    {
+        const float g = gainsDb[k] * amount;
+        const double centre = bandCentreHz (k);
+        if (runsSection (g, centre, rate))
+            response.sections[response.count++] = peakingSection (rate, centre, g);
+    }
+    return response;
+}
+
+double MatchEq::Response::magnitudeDb (double freq) const
+{
+    double sum = 0.0;
+    for (int i = 0; i < count; ++i)
+        sum += sections[i].magnitudeDb (freq, sampleRate);
+    return sum;
+}
+
 void MatchEq::prepare (double rate)
 {
     sampleRate = rate;
@@ -58,7 +85,7 @@ void MatchEq::pickUpStagedGains()
     {
         const float g = currentGains[k] * amount;
         const double centre = bandCentreHz (k);
-        if (! (std::abs (g) >= 0.02f) || centre >= 0.45 * sampleRate)
+        if (! runsSection (g, centre, sampleRate))
             continue;
 
         const auto coeffs = peakingSection (sampleRate, centre, g);
