@@ -1,4 +1,5 @@
 #include "ui/displays/EqDisplay.h"
+#include "ui/displays/GainReductionHistory.h"
 #include "Identifiers.h"
 #include "PluginProcessor.h"
 
@@ -115,4 +116,42 @@ TEST (DisplayPaint, EqDisplaySnapshot)
     juce::Image image;
     EXPECT_EQ (orvo::test::paintCountingNonFinite (display, 800, 420, &image), 0);
     EXPECT_TRUE (orvo::test::writeSnapshot (image, "EqDisplay").existsAsFile());
+}
+
+// The editor timer's part of the history feed, as it runs on every tick.
+void feedHistory (OrvoMasterProcessor& p, orvo::GainReductionHistory& history)
+{
+    const float peak = std::max (p.peakHolds[2].exchange (0.0f), p.peakHolds[3].exchange (0.0f));
+    const float reduction = p.maximizer.gainReductionDb.exchange (0.0f);
+    history.push (peak, reduction, p.apvts.getRawParameterValue (orvo::id::maxCeiling)->load());
+}
+
+TEST (DisplayPaint, GainReductionHistoryDrawsOnlyFiniteShapesAtEverySize)
+{
+    OrvoMasterProcessor processor;
+    processor.singleModule.store (6);
+    setPlain (processor, orvo::id::maxThreshold, -10.0f);
+    orvo::GainReductionHistory history;
+    play (processor, 1.0, [&] { feedHistory (processor, history); });
+    for (const auto size : orvo::test::displaySizes)
+        EXPECT_EQ (orvo::test::paintCountingNonFinite (history, size.x, size.y), 0) << size.x << "x" << size.y;
+}
+
+TEST (DisplayPaint, GainReductionHistorySnapshot)
+{
+    // Ten seconds of the Maximizer: the threshold drops half way through.
+    OrvoMasterProcessor processor;
+    processor.singleModule.store (6);
+    setPlain (processor, orvo::id::maxCeiling, -0.5f);
+    setPlain (processor, orvo::id::maxThreshold, -3.0f);
+    orvo::GainReductionHistory history;
+    int tick = 0;
+    play (processor, 10.0, [&] {
+        if (++tick == 150)
+            setPlain (processor, orvo::id::maxThreshold, -12.0f);
+        feedHistory (processor, history);
+    });
+    juce::Image image;
+    EXPECT_EQ (orvo::test::paintCountingNonFinite (history, 800, 420, &image), 0);
+    EXPECT_TRUE (orvo::test::writeSnapshot (image, "GainReductionHistory").existsAsFile());
 }
