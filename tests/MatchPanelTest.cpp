@@ -170,21 +170,12 @@ TEST_F (MatchPanelTest, KnobsAreBoundAndLaidOut)
     EXPECT_EQ (panel.textArea.getWidth(), 0);
 }
 
-TEST (MatchPanelPicture, ReferenceAndDarkerTrackLearnedByListening)
+TEST_F (MatchPanelTest, PictureOfAReferenceAndADarkerTrackLearnedByListening)
 {
-    EngineUnderTest engine;
-    MatchPanel panel (*engine);
-    engine->singleModule.store (7);
-    engine.prepare (48000.0, 512);
-    const auto tickAssistant = [&] {
-        if (engine->assistantState != 0 && engine->assistantState != 5)
-            engine->timerCallback();
-    };
-    panel.learnReferenceButton.onClick();
-    playThrough (*engine, technoLoop (48000.0, 48000 * 8), tickAssistant);
-    panel.learnTrackButton.onClick();
-    playThrough (*engine, darkerLoop (48000 * 7), tickAssistant);
-    ASSERT_TRUE (engine->refBandLevelsValid && engine->srcBandLevelsValid);
+    press (panel.learnReferenceButton);
+    ASSERT_TRUE (listenUntilDone (technoLoop (48000.0, 48000 * 8)));
+    press (panel.learnTrackButton);
+    ASSERT_TRUE (listenUntilDone (darkerLoop (48000 * 7)));
     engine.set ("match_on", 1.0f);
     engine.set ("match_amount", 60.0f);
 

@@ -66,7 +66,6 @@ void MaximizerPanel::feedTick (float grDb, float levelDb, float ceilingDb)
 
     // The history keeps the level as the peak it was measured from.
     history.push (juce::Decibels::decibelsToGain (levelDb, silentDb), grDb, ceilingDb);
-    history.repaint();
     const auto rows = juce::jmin (getHeight(), stripRows);
     repaint (0, getHeight() - rows, getWidth(), rows);
 }
