@@ -10,6 +10,10 @@ namespace
 constexpr int idle = 0, capturingReference = 1, learningTrack = 4, done = 5;
 
 bool isIdle (int state) { return state == idle || state == done; }
+
+// Made once, so the per-tick caption check builds no strings.
+const juce::String cancelText ("Cancel"), learnReferenceText ("Learn Reference"), learnReferenceAgainText ("Learn Reference Again"),
+    learnTrackText ("Learn My Track"), learnTrackAgainText ("Learn My Track Again");
 } // namespace
 
 MatchPanel::MatchPanel (OrvoMasterProcessor& p)
@@ -17,8 +21,8 @@ MatchPanel::MatchPanel (OrvoMasterProcessor& p)
                    "Gives your track the tone of a reference: it learns both, and EQs the difference. Amount sets how far it goes.",
                    "match_chan"),
       display (p),
-      learnReferenceButton ("Learn Reference"),
-      learnTrackButton ("Learn My Track"),
+      learnReferenceButton (learnReferenceText),
+      learnTrackButton (learnTrackText),
       clearButton ("Clear"),
       amountKnob ("Amount", theme::accent),
       smoothingKnob ("Smoothing", theme::accent)
@@ -79,12 +83,12 @@ void MatchPanel::refresh()
     const int state = processor.assistantState;
 
     // setButtonText only repaints when the text changes.
-    learnReferenceButton.setButtonText (state == capturingReference  ? "Cancel"
-                                        : processor.refBandLevelsValid ? "Learn Reference Again"
-                                                                       : "Learn Reference");
-    learnTrackButton.setButtonText (state == learningTrack           ? "Cancel"
-                                    : processor.srcBandLevelsValid ? "Learn My Track Again"
-                                                                   : "Learn My Track");
+    learnReferenceButton.setButtonText (state == capturingReference    ? cancelText
+                                        : processor.refBandLevelsValid ? learnReferenceAgainText
+                                                                       : learnReferenceText);
+    learnTrackButton.setButtonText (state == learningTrack           ? cancelText
+                                    : processor.srcBandLevelsValid ? learnTrackAgainText
+                                                                   : learnTrackText);
     learnReferenceButton.setEnabled (isIdle (state) || state == capturingReference);
     learnTrackButton.setEnabled (isIdle (state) || state == learningTrack);
 
