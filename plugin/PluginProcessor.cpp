@@ -30,6 +30,8 @@ OrvoMasterProcessor::OrvoMasterProcessor()
 
 OrvoMasterProcessor::~OrvoMasterProcessor()
 {
+    // A reference still loading must not outlive the members it would fill.
+    referenceLoader.stopAndWait();
     apvts.removeParameterListener (id::matchSmooth, this);
     cancelPendingUpdate();
     stopTimer();

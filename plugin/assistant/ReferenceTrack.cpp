@@ -1,227 +1,47 @@
 #include "../PluginProcessor.h"
-#include "../dsp/FiniteSample.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
-
-#include <cmath>
-#include <limits>
-#include <memory>
-#include <new>
-#include <vector>
-
-#if ! JUCE_WINDOWS
- #include <sys/stat.h>
-#endif
+#include "ReferenceAnalysis.h"
 
 // The reference track: decoded once from a file, measured, kept in memory at
 // the file's rate, and copied at the host rate for the audio thread.
 namespace orvo
 {
-namespace
-{
-    const char* const unreadableText =
-        "That file could not be read. WAV, AIFF and FLAC always work; MP3 and M4A work on Mac and Windows.";
-    const char* const tooShortText = "That file is shorter than a second.";
-    const char* const silentText = "That file is silent.";
-
-    constexpr double longestSeconds = 600.0;
-    constexpr double lowestRate = 8000.0;
-    // Beyond any real audio file; a header claiming more is not trusted.
-    constexpr double highestRate = 768000.0;
-    static_assert (longestSeconds * highestRate < (double) std::numeric_limits<int>::max(),
-                   "the longest reference must fit an AudioBuffer");
-
-    constexpr float silenceLufs = -60.0f;
-    constexpr int meterChunk = 4096;
-    constexpr int frameSize = bands::Analyzer::frameSize;
-    constexpr int frameHop = 4096;
-    constexpr int overviewSize = 400;
-    // Frames the resampled copy leaves out at its end, so the interpolator
-    // never runs past the source.
-    constexpr juce::int64 resamplerMargin = 8;
-
-    // The system's decoder for what JUCE does not read itself: Core Audio on
-    // macOS (MP3, M4A and more); elsewhere JUCE's own MP3 reader (no M4A).
-    std::unique_ptr<juce::AudioFormat> createPlatformFormat()
-    {
-       #if JUCE_MAC || JUCE_IOS
-        return std::make_unique<juce::CoreAudioFormat>();
-       #elif JUCE_USE_MP3AUDIOFORMAT
-        return std::make_unique<juce::MP3AudioFormat>();
-       #else
-        return nullptr;
-       #endif
-    }
-
-    // A reader together with the format that made it, which outlives it.
-    struct Decoder
-    {
-        std::unique_ptr<juce::AudioFormat> format;
-        std::unique_ptr<juce::AudioFormatReader> reader;
-        bool storesPlainSamples = false; // uncompressed: every frame takes bytes in the file
-    };
-
-    // The first format that takes the extension and makes a reader from the file.
-    Decoder openDecoder (const juce::File& file)
-    {
-        struct Candidate
-        {
-            std::unique_ptr<juce::AudioFormat> format;
-            bool storesPlainSamples;
-        };
-        Candidate candidates[] { { std::make_unique<juce::WavAudioFormat>(), true },
-                                 { std::make_unique<juce::AiffAudioFormat>(), true },
-                                 { std::make_unique<juce::FlacAudioFormat>(), false },
-                                 { std::make_unique<juce::OggVorbisAudioFormat>(), false },
-                                 { createPlatformFormat(), false } };
-
-        for (auto& candidate : candidates)
-        {
-            if (candidate.format == nullptr || ! candidate.format->canHandleFile (file))
-                continue;
-            auto stream = file.createInputStream();
-            if (stream == nullptr)
-                continue;
-            // The format deletes the stream when it makes no reader.
-            if (auto* reader = candidate.format->createReaderFor (stream.release(), true))
-            {
-                Decoder decoder;
-                decoder.format = std::move (candidate.format);
-                decoder.reader.reset (reader);
-                decoder.storesPlainSamples = candidate.storesPlainSamples;
-                return decoder;
-            }
-        }
-        return {};
-    }
-
-    bool isAbsolutePathText (const juce::String& path)
-    {
-        // "~" depends on whose session reads it; a saved path never starts with it.
-        return path.isNotEmpty() && juce::File::isAbsolutePath (path) && ! path.startsWithChar ('~');
-    }
-
-    bool isRegularFile (const juce::File& file)
-    {
-       #if JUCE_WINDOWS
-        return file.existsAsFile();
-       #else
-        struct stat info {};
-        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
-       #endif
-    }
-
-    void silenceNonFinite (juce::AudioBuffer<float>& audio)
-    {
-        for (int ch = 0; ch < audio.getNumChannels(); ++ch)
-            orvo::silenceNonFinite (audio.getWritePointer (ch), audio.getNumSamples());
-    }
-
-    float integratedLoudness (const juce::AudioBuffer<float>& audio, double rate)
-    {
-        auto meter = std::make_unique<LoudnessMeter>();
-        meter->prepare (rate);
-        const int n = audio.getNumSamples();
-        for (int start = 0; start < n; start += meterChunk)
-            meter->process (audio.getReadPointer (0, start), audio.getReadPointer (1, start),
-                            juce::jmin (meterChunk, n - start));
-        const float lufs = meter->integrated.load();
-        return std::isfinite (lufs) ? lufs : LoudnessMeter::noLoudness;
-    }
-
-    // One frame of the mono mix every frameHop frames, while a whole frame fits.
-    void analyseBands (const juce::AudioBuffer<float>& audio, double rate, bands::Analyzer& analyzer)
-    {
-        std::vector<float> mono ((size_t) frameSize);
-        const auto* left = audio.getReadPointer (0);
-        const auto* right = audio.getReadPointer (1);
-        for (juce::int64 start = 0; start + frameSize <= audio.getNumSamples(); start += frameHop)
-        {
-            for (int j = 0; j < frameSize; ++j)
-                mono[(size_t) j] = (left[start + j] + right[start + j]) * 0.5f;
-            analyzer.add (mono.data(), rate);
-        }
-    }
-
-    // Largest magnitude of either channel in each of 400 equal slices; the
-    // slice bounds are computed in 64 bits (m x n exceeds int at long files).
-    std::vector<float> peakOverview (const juce::AudioBuffer<float>& audio)
-    {
-        const auto n = (juce::int64) audio.getNumSamples();
-        std::vector<float> overview ((size_t) overviewSize);
-        for (int m = 0; m < overviewSize; ++m)
-        {
-            const auto begin = (juce::int64) m * n / overviewSize;
-            const auto end = (juce::int64) (m + 1) * n / overviewSize;
-            const auto length = (int) (end - begin);
-            overview[(size_t) m] = juce::jmax (audio.getMagnitude (0, (int) begin, length),
-                                               audio.getMagnitude (1, (int) begin, length));
-        }
-        return overview;
-    }
-} // namespace
-
 bool OrvoMasterProcessor::isOpenableReferenceFile (const juce::File& file)
 {
-    return isAbsolutePathText (file.getFullPathName()) && isRegularFile (file);
+    return orvo::isOpenableReferenceFile (file);
 }
 
 juce::String OrvoMasterProcessor::loadReferenceFile (const juce::File& file)
 {
-    // A pipe or device could block the message thread or never end.
-    if (! isOpenableReferenceFile (file))
-        return unreadableText;
+    auto analysed = analyseReferenceFile (file);
+    if (analysed.message.isEmpty())
+        adoptReference (file, analysed);
+    return analysed.message;
+}
 
-    const auto decoder = openDecoder (file);
-    auto* reader = decoder.reader.get();
-    if (reader == nullptr)
-        return unreadableText;
+void OrvoMasterProcessor::loadReferenceFileInBackground (const juce::File& file)
+{
+    referenceLoader.start (file, sampleRate);
+}
 
-    // The header's claims are checked before anything is allocated for them.
-    const double rate = reader->sampleRate;
-    if (! std::isfinite (rate) || rate > highestRate || reader->numChannels == 0)
-        return unreadableText;
+void OrvoMasterProcessor::finishBackgroundLoad (const juce::File& file, AnalysedReference& analysed)
+{
+    if (analysed.message.isEmpty())
+        adoptReference (file, analysed);
+    const auto message = analysed.message;
+    referenceLoadListeners.call ([&message] (auto& listener) { listener (message); });
+}
 
-    const auto frames = juce::jmin (reader->lengthInSamples, (juce::int64) (longestSeconds * rate));
-    if (decoder.storesPlainSamples && frames > 0)
-    {
-        const auto bytesPerFrame = (juce::int64) reader->numChannels * (juce::int64) ((reader->bitsPerSample + 7) / 8);
-        if (bytesPerFrame <= 0 || frames > file.getSize() / bytesPerFrame)
-            return unreadableText; // the header claims more frames than the file holds
-    }
-
-    if (rate < lowestRate || frames < (juce::int64) rate)
-        return tooShortText;
-
-    const int n = (int) frames;
-    juce::AudioBuffer<float> audio;
-    try
-    {
-        audio.setSize (2, n);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return unreadableText;
-    }
-
-    // A reader that fails leaves the buffer undefined; one that runs out of
-    // data fills the rest with silence.
-    if (! reader->read (&audio, 0, n, 0, true, true))
-        return unreadableText;
-    silenceNonFinite (audio);
-
-    const float lufs = integratedLoudness (audio, rate);
-    if (n < frameSize || lufs < silenceLufs)
-        return silentText;
-
-    bands::Analyzer analyzer;
-    analyseBands (audio, rate, analyzer);
-    auto overview = peakOverview (audio);
-
+void OrvoMasterProcessor::adoptReference (const juce::File& file, AnalysedReference& analysed)
+{
     {
         const juce::ScopedLock lock (referenceAudioLock);
-        referenceAudio = std::move (audio);
-        referenceAudioRate = rate;
+        referenceAudio = std::move (analysed.audio);
+        referenceAudioRate = analysed.rate;
+        // A copy made at another rate (the host changed it meanwhile) is made again.
+        if (analysed.playbackRate > 0.0 && analysed.playbackRate == sampleRate)
+            swapInReferencePlayback (analysed.playback);
+        else
+            rebuildReferencePlayback();
     }
 
     referenceName = file.getFileNameWithoutExtension();
@@ -231,62 +51,27 @@ juce::String OrvoMasterProcessor::loadReferenceFile (const juce::File& file)
         // A restore still waiting would otherwise replace the user's choice.
         pendingReferencePath.clear();
     }
-    referenceOverview = std::move (overview);
-    referenceFileLufs.store (lufs);
-
-    rebuildReferencePlayback();
+    referenceOverview = std::move (analysed.overview);
+    referenceFileLufs.store (analysed.integratedLufs);
     referenceLoaded.store (true);
 
-    adoptReferenceAnalysis (analyzer, lufs);
-    return {};
+    adoptReferenceAnalysis (*analysed.bands, analysed.integratedLufs);
 }
 
 void OrvoMasterProcessor::rebuildReferencePlayback()
 {
     const juce::ScopedLock audioLock (referenceAudioLock);
-    juce::AudioBuffer<float> playback;
+    auto playback = makeReferencePlayback (referenceAudio, referenceAudioRate, sampleRate);
+    swapInReferencePlayback (playback);
+}
 
-    const int m = referenceAudio.getNumSamples();
-    const double r = referenceAudioRate;
-    const double h = sampleRate;
-    if (m > 0 && r > 0.0 && h > 0.0 && referenceAudio.getNumChannels() >= 2)
-    {
-        try
-        {
-            if (std::abs (r - h) < 1.0)
-            {
-                playback.makeCopyOf (referenceAudio);
-            }
-            else
-            {
-                const double ratio = r / h;
-                const auto k = (juce::int64) ((double) m / ratio);
-                if (k > resamplerMargin && k - resamplerMargin <= std::numeric_limits<int>::max())
-                {
-                    const int length = (int) (k - resamplerMargin);
-                    playback.setSize (2, length);
-                    for (int ch = 0; ch < 2; ++ch)
-                    {
-                        juce::LagrangeInterpolator interpolator;
-                        interpolator.reset();
-                        interpolator.process (ratio, referenceAudio.getReadPointer (ch), playback.getWritePointer (ch),
-                                              length, m, 0);
-                    }
-                }
-            }
-        }
-        catch (const std::bad_alloc&)
-        {
-            // Too large a copy for this machine: the reference stays silent.
-            playback = juce::AudioBuffer<float>();
-        }
-    }
-
+void OrvoMasterProcessor::swapInReferencePlayback (juce::AudioBuffer<float>& playback)
+{
     {
         const juce::SpinLock::ScopedLockType lock (referencePlaybackLock);
         std::swap (playback, referencePlayback);
     }
-    // The previous copy is released here, outside the spin lock.
+    // The previous copy is released by the caller, outside the spin lock.
 }
 
 void OrvoMasterProcessor::removeReference()
