@@ -109,12 +109,8 @@ OrvoMasterEditor::OrvoMasterEditor (OrvoMasterProcessor& p)
     addChildComponent (moveUpButton);
     addChildComponent (moveDownButton);
 
-    addAndMakeVisible (masterButton);
-    addAndMakeVisible (originalButton);
-    addAndMakeVisible (referenceListenButton);
-    addAndMakeVisible (levelMatchButton);
-    addAndMakeVisible (referenceButton);
-    addAndMakeVisible (referenceStrip);
+    setUpListeningRow();
+    setUpReferenceControls();
     addChildComponent (tonalBalanceButton);
     addChildComponent (ditherToggle);
     addChildComponent (ditherBitsBox);
@@ -122,6 +118,8 @@ OrvoMasterEditor::OrvoMasterEditor (OrvoMasterProcessor& p)
 
     addAndMakeVisible (inputLevelMeter);
     addAndMakeVisible (outputLevelMeter);
+    // A click on the readout starts the output measurement afresh.
+    loudnessPanel.onReset = [this] { processorRef.outputMeter.resetRequested.exchange (true); };
     addAndMakeVisible (loudnessPanel);
     inputKnob.bind (p.apvts, id::inputGain);
     outputKnob.bind (p.apvts, id::outputGain);
@@ -136,8 +134,7 @@ OrvoMasterEditor::OrvoMasterEditor (OrvoMasterProcessor& p)
     linkLabel.setTooltip ("Norrik Link: the Norrik plugins open in this project, and the key they share.");
     addAndMakeVisible (linkLabel);
 
-    addAndMakeVisible (streamingBox);
-    addAndMakeVisible (streamingLabel);
+    setUpStreamingPreview();
     addChildComponent (whyButton);
 
     chainOrder = module::unpackOrder (p.moduleOrder.load());
@@ -158,6 +155,7 @@ OrvoMasterEditor::OrvoMasterEditor (OrvoMasterProcessor& p)
 OrvoMasterEditor::~OrvoMasterEditor()
 {
     stopTimer();
+    processorRef.referenceLoadListeners.remove (&referenceLoadEnded);
     removeMouseListener (this);
     setLookAndFeel (nullptr);
     // A drag cut short by closing the window must not leave undo stuck.

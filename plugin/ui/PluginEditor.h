@@ -2,6 +2,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "../../framework/QuarnHistoryBar.h"
@@ -46,6 +47,11 @@ public:
     void layoutChain();
     // Refills the assistant's target box for the current captured reference.
     void refreshTargetBox();
+    // "Reference...": the file chooser, or with a reference loaded a menu to
+    // load another track or remove it.
+    void chooseReference();
+    // What the chooser does with the file chosen (an empty file: cancelled).
+    void referenceFileChosen (const juce::File& file);
 
     // Runs the timer's work n times, as n ticks would.
     void runTimerTicksForTest (int n);
@@ -62,6 +68,12 @@ private:
     void feedMeters();
     void updateListeningRow();
     void updateAssistantControls();
+    void setUpListeningRow();
+    void setUpReferenceControls();
+    void setUpStreamingPreview();
+    void openReferenceChooser();
+    void referenceMenuChosen (int item);
+    void showReferenceLoadResult (const juce::String& message);
     void followProcessorModule();
     // The window wants the keys (undo, redo) rather than leaving them to the host.
     void takeKeyboardFocus();
@@ -109,6 +121,9 @@ public:
 
 private:
     juce::Image background; // paintBody's picture at the current size and scale
+    // Told by the processor when a reference load ends; registered while the window lives.
+    std::function<void (const juce::String&)> referenceLoadEnded;
+    juce::String statusBeforeLoading; // the status line to return to when a load fails
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvoMasterEditor)
