@@ -79,8 +79,8 @@ TEST (ReferenceStrip, QuietSlicesAndANarrowStripStillDrawEveryBar)
     f.load (0.0f, overview);
     {
         PaintedComponent painted (f.strip);
-        EXPECT_FALSE (near (painted.pixel (60, 14), orvo::theme::screen)) << "a silent slice keeps a 1 px bar";
-        EXPECT_TRUE (near (painted.pixel (60, 11), orvo::theme::screen));
+        EXPECT_FALSE (near (painted.pixel (120, 14), orvo::theme::screen)) << "a silent slice keeps a 1 px bar";
+        EXPECT_TRUE (near (painted.pixel (120, 11), orvo::theme::screen));
         EXPECT_FALSE (near (painted.pixel (220, 11), orvo::theme::screen)) << "0.25 gives half the height";
         EXPECT_TRUE (near (painted.pixel (220, 6), orvo::theme::screen));
     }
