@@ -4,8 +4,16 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <ctime>
+#include <functional>
 #include <memory>
 #include <random>
+
+namespace juce
+{
+// The framework's own dispatch step (used by its message loop).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 // Loading a reference track: reading, measuring and analysing a long file, as
 // the window's "Reference..." button does. Six minutes of stereo noise at
@@ -57,6 +65,38 @@ void loadReference (benchmark::State& state, const juce::File& file)
     file.deleteFile();
 }
 
+double threadCpuMs()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
+}
+
+// A load through the worker, as the window starts it: the time until the
+// result has been taken over, and the part of it the message thread spends.
+void loadInBackground (benchmark::State& state, const juce::File& file)
+{
+    orvo::OrvoMasterProcessor processor;
+    processor.prepareToPlay (44100.0, 512);
+    bool ended = false;
+    std::function<void (const juce::String&)> listener = [&ended] (const juce::String&) { ended = true; };
+    processor.referenceLoadListeners.add (&listener);
+    double messageThreadMs = 0.0;
+    for (auto _ : state)
+    {
+        ended = false;
+        const double cpuBefore = threadCpuMs();
+        processor.loadReferenceFileInBackground (file);
+        while (! ended)
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (1);
+        messageThreadMs += threadCpuMs() - cpuBefore;
+    }
+    state.counters["message_thread_ms"] = messageThreadMs / (double) state.iterations();
+    processor.referenceLoadListeners.remove (&listener);
+    file.deleteFile();
+}
+
 void referenceLoadWav44k (benchmark::State& state)
 {
     juce::WavAudioFormat wav;
@@ -70,4 +110,17 @@ void referenceLoadFlac48k (benchmark::State& state)
     loadReference (state, writeNoiseFile ("six-minutes.flac", flac, 48000.0, 24));
 }
 BENCHMARK (referenceLoadFlac48k)->Unit (benchmark::kMillisecond)->Iterations (3)->UseRealTime();
+void backgroundReferenceLoadWav44k (benchmark::State& state)
+{
+    juce::WavAudioFormat wav;
+    loadInBackground (state, writeNoiseFile ("six-minutes.wav", wav, 44100.0, 24));
+}
+BENCHMARK (backgroundReferenceLoadWav44k)->Unit (benchmark::kMillisecond)->Iterations (3)->UseRealTime();
+
+void backgroundReferenceLoadFlac48k (benchmark::State& state)
+{
+    juce::FlacAudioFormat flac;
+    loadInBackground (state, writeNoiseFile ("six-minutes.flac", flac, 48000.0, 24));
+}
+BENCHMARK (backgroundReferenceLoadFlac48k)->Unit (benchmark::kMillisecond)->Iterations (3)->UseRealTime();
 } // namespace
