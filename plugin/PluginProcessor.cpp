@@ -30,11 +30,11 @@ OrvoMasterProcessor::OrvoMasterProcessor()
 
 OrvoMasterProcessor::~OrvoMasterProcessor()
 {
-    // A reference still loading must not outlive the members it would fill.
-    referenceLoader.stopAndWait();
     apvts.removeParameterListener (id::matchSmooth, this);
     cancelPendingUpdate();
     stopTimer();
+    // A reference still loading must not outlive the members it would fill.
+    referenceLoader.stopAndWait();
 }
 
 const juce::String OrvoMasterProcessor::getName() const { return "Norrik Mastering Module"; }

@@ -112,6 +112,9 @@ public:
     juce::TextButton tonalBalanceButton { "Tonal Balance" };
     ReferenceStrip referenceStrip;
     std::unique_ptr<juce::FileChooser> chooser;
+    // Told by the processor when a reference load ends; registered while the window lives.
+    std::function<void (const juce::String&)> referenceLoadEnded;
+    juce::String statusBeforeLoading; // the status line to return to when a load fails
     juce::Rectangle<int> listenRow;
     Toggle ditherToggle { "Dither", theme::accent };
     ChoiceBox ditherBitsBox { juce::String() }, ditherShapeBox { juce::String() };
@@ -121,9 +124,6 @@ public:
 
 private:
     juce::Image background; // paintBody's picture at the current size and scale
-    // Told by the processor when a reference load ends; registered while the window lives.
-    std::function<void (const juce::String&)> referenceLoadEnded;
-    juce::String statusBeforeLoading; // the status line to return to when a load fails
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvoMasterEditor)
