@@ -73,7 +73,9 @@ double threadCpuMs()
 }
 
 // A load through the worker, as the window starts it: the time until the
-// result has been taken over, and the part of it the message thread spends.
+// result has been taken over, and the CPU time the message thread spends
+// meanwhile (this loop's own polling included; from the second iteration on
+// it also releases the reference loaded before).
 void loadInBackground (benchmark::State& state, const juce::File& file)
 {
     orvo::OrvoMasterProcessor processor;
