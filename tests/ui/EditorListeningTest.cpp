@@ -340,6 +340,17 @@ TEST_F (EditorListening, TheReferenceMenuRemovesAndNeverCallsAClosedWindow)
     e.runTimerTicksForTest (1);
     EXPECT_FALSE (e.referenceListenButton.isEnabled());
 
+    // Removing while another track loads drops that load too.
+    ASSERT_EQ (processor.loadReferenceFile (file), "");
+    e.referenceFileChosen (writeTone (folder.dir.getChildFile ("long.wav"), 44100.0, 60.0, 0.25f));
+    clickAt (e, e.referenceButton.getBounds().getCentre());
+    pumpMessages (100);
+    chooseMenuItem (2);
+    EXPECT_FALSE (isLoading (processor));
+    EXPECT_EQ (e.statusLabel.getText(), startText) << "the loading message goes";
+    pumpMessages (1000);
+    EXPECT_FALSE (processor.referenceLoaded.load()) << "the dropped load brings no reference back";
+
     // The host closes the window while the menu is open; the menu's answer
     // then reaches no window.
     ASSERT_EQ (processor.loadReferenceFile (file), "");
