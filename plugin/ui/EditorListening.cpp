@@ -5,6 +5,7 @@
 // The window's listening controls: the listening row, the reference track's
 // button, menu, chooser and load messages, and the streaming preview. They
 // only write the processor's requests; the timer shows what the processor has.
+// The constructor sets them up here and then adds them to the window.
 namespace orvo
 {
 namespace
@@ -35,14 +36,12 @@ void OrvoMasterEditor::setUpListeningRow()
         row.button.setTooltip (row.tooltip + forListeningOnly);
         // The timer lights the button from the processor's choice.
         row.button.onClick = [this, mode = row.mode] { processorRef.listenMode.exchange (mode); };
-        addAndMakeVisible (row.button);
     }
 
     levelMatchButton.setClickingTogglesState (true);
     levelMatchButton.setTooltip ("Plays the master and the reference at the loudness of your original, so you compare the sound "
                                  "and not the volume (louder always seems better). For listening only: an export is never turned down.");
     levelMatchButton.onClick = [this] { processorRef.levelMatch.exchange (levelMatchButton.getToggleState()); };
-    addAndMakeVisible (levelMatchButton);
 }
 
 //==============================================================================
@@ -50,8 +49,6 @@ void OrvoMasterEditor::setUpReferenceControls()
 {
     referenceButton.setTooltip ("Load a finished track to compare with. It also becomes the Captured Reference target and the Match EQ's reference.");
     referenceButton.onClick = [this] { chooseReference(); };
-    addAndMakeVisible (referenceButton);
-    addAndMakeVisible (referenceStrip);
 
     // A load started from an earlier window may still run; this one reports it.
     referenceLoadEnded = [this] (const juce::String& message) { showReferenceLoadResult (message); };
@@ -161,12 +158,10 @@ void OrvoMasterEditor::setUpStreamingPreview()
         const int id = streamingBox.getSelectedId();
         processorRef.streamingService.exchange (id < 2 ? 0 : id - 1);
     };
-    addAndMakeVisible (streamingBox);
 
     streamingLabel.setFont (theme::font (11.0f, false));
     streamingLabel.setColour (juce::Label::textColourId, theme::textDim);
     streamingLabel.setJustificationType (juce::Justification::centredLeft);
     streamingLabel.setMinimumHorizontalScale (0.8f);
-    addAndMakeVisible (streamingLabel);
 }
 } // namespace orvo

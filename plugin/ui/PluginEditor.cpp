@@ -108,9 +108,15 @@ OrvoMasterEditor::OrvoMasterEditor (OrvoMasterProcessor& p)
     };
     addChildComponent (moveUpButton);
     addChildComponent (moveDownButton);
-
     setUpListeningRow();
     setUpReferenceControls();
+
+    addAndMakeVisible (masterButton);
+    addAndMakeVisible (originalButton);
+    addAndMakeVisible (referenceListenButton);
+    addAndMakeVisible (levelMatchButton);
+    addAndMakeVisible (referenceButton);
+    addAndMakeVisible (referenceStrip);
     addChildComponent (tonalBalanceButton);
     addChildComponent (ditherToggle);
     addChildComponent (ditherBitsBox);
@@ -133,8 +139,10 @@ OrvoMasterEditor::OrvoMasterEditor (OrvoMasterProcessor& p)
     linkLabel.setMinimumHorizontalScale (0.6f);
     linkLabel.setTooltip ("Norrik Link: the Norrik plugins open in this project, and the key they share.");
     addAndMakeVisible (linkLabel);
-
     setUpStreamingPreview();
+
+    addAndMakeVisible (streamingBox);
+    addAndMakeVisible (streamingLabel);
     addChildComponent (whyButton);
 
     chainOrder = module::unpackOrder (p.moduleOrder.load());
