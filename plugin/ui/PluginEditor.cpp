@@ -108,9 +108,9 @@ OrvoMasterEditor::OrvoMasterEditor (OrvoMasterProcessor& p)
     };
     addChildComponent (moveUpButton);
     addChildComponent (moveDownButton);
+
     setUpListeningRow();
     setUpReferenceControls();
-
     addAndMakeVisible (masterButton);
     addAndMakeVisible (originalButton);
     addAndMakeVisible (referenceListenButton);
