@@ -97,7 +97,8 @@ public:
     void updateMatchCurve();
 
     //--------------------------------------------------------------------------
-    // Reference track (assistant/ReferenceTrack.cpp). Message thread, except
+    // Reference track (assistant/ReferenceTakeover.cpp; files are read in
+    // assistant/ReferenceAnalysis.cpp). Message thread, except
     // rebuildReferencePlayback, which the preparation also calls.
     // Returns an empty text on success, otherwise the sentence to show.
     juce::String loadReferenceFile (const juce::File& file);
