@@ -1,8 +1,8 @@
 #include "../PluginProcessor.h"
 #include "ReferenceAnalysis.h"
 
-// The reference track: decoded once from a file, measured, kept in memory at
-// the file's rate, and copied at the host rate for the audio thread.
+// The processor's reference track: taken over from an analysed file, kept in
+// memory at the file's rate, copied at the host rate for the audio thread.
 namespace orvo
 {
 bool OrvoMasterProcessor::isOpenableReferenceFile (const juce::File& file)
