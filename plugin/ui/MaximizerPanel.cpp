@@ -120,8 +120,7 @@ void MaximizerPanel::layout (juce::Rectangle<int> controls, juce::Rectangle<int>
 
 void MaximizerPanel::paintStrip (juce::Graphics& g, juce::Rectangle<int> strip)
 {
-    auto r = strip.reduced (14, 10);
-    drawSectionLabel (g, r.removeFromTop (16), "Lookahead brick-wall limiter", colour);
+    drawSectionLabel (g, strip.reduced (14, 10).removeFromTop (16), "Lookahead brick-wall limiter", colour);
 
     const auto meter = meterColumnIn (strip);
     g.setColour (theme::textDim);

@@ -1,8 +1,6 @@
 #pragma once
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <utility>
-
 namespace orvo
 {
 // What one area of a component showed when its repaint was last asked for,
@@ -13,8 +11,6 @@ template <typename Shown>
 class RepaintWhenChanged
 {
 public:
-    explicit RepaintWhenChanged (Shown initial = {}) : shown (std::move (initial)) {}
-
     // Repaints `area` of `component` when `now` differs from what was shown.
     void show (juce::Component& component, juce::Rectangle<int> area, const Shown& now)
     {
@@ -25,6 +21,6 @@ public:
     }
 
 private:
-    Shown shown;
+    Shown shown {};
 };
 } // namespace orvo
