@@ -39,12 +39,7 @@ void ClipperPanel::refresh()
     if (moved)
         display.repaint (display.historyArea());
     const auto peak = display.peak;
-    const auto readout = text::oneDecimal (peak) + (peak > 3.0f ? "h" : peak > 1.5f ? "w" : "");
-    if (readout != shownReadout)
-    {
-        shownReadout = readout;
-        repaint (readoutArea);
-    }
+    shownReadout.show (*this, readoutArea, text::oneDecimal (peak) + (peak > 3.0f ? "h" : peak > 1.5f ? "w" : ""));
 }
 
 void ClipperPanel::layout (juce::Rectangle<int> controls, juce::Rectangle<int> strip)

@@ -1,6 +1,7 @@
 #pragma once
 #include "Knob.h"
 #include "ModulePanel.h"
+#include "RepaintWhenChanged.h"
 #include "displays/ClipDisplay.h"
 
 namespace orvo
@@ -22,7 +23,7 @@ public:
     juce::Rectangle<int> readoutArea;
 
 private:
-    juce::String shownReadout { "0.0" }; // text and colour band last painted
+    RepaintWhenChanged<juce::String> shownReadout { "0.0" }; // the readout as last painted
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClipperPanel)
 };

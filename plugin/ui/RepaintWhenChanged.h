@@ -11,6 +11,9 @@ template <typename Shown>
 class RepaintWhenChanged
 {
 public:
+    // `initial` is what the area shows before the first tick.
+    explicit RepaintWhenChanged (Shown initial = {}) : shown (std::move (initial)) {}
+
     // Repaints `area` of `component` when `now` differs from what was shown.
     void show (juce::Component& component, juce::Rectangle<int> area, const Shown& now)
     {

@@ -48,12 +48,7 @@ void VintagePanel::refresh()
     if (display.push (reduction))
         display.repaint (display.historyArea());
 
-    const auto readout = text::oneDecimal (display.peak);
-    if (readout != shownReadout)
-    {
-        shownReadout = readout;
-        repaint (readoutArea);
-    }
+    shownReadout.show (*this, readoutArea, text::oneDecimal (display.peak));
 }
 
 void VintagePanel::layout (juce::Rectangle<int> controls, juce::Rectangle<int> strip)

@@ -2,6 +2,7 @@
 #include "ChoiceBox.h"
 #include "Knob.h"
 #include "ModulePanel.h"
+#include "RepaintWhenChanged.h"
 #include "displays/CompDisplay.h"
 
 namespace orvo
@@ -25,7 +26,7 @@ public:
 
 private:
     std::array<Knob*, 7> knobs();
-    juce::String shownReadout { "0.0" }; // the held reduction as last painted
+    RepaintWhenChanged<juce::String> shownReadout { "0.0" }; // the readout as last painted
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VintagePanel)
 };
