@@ -288,7 +288,7 @@ TEST_F (EditorListening, ASecondLoadReplacesTheRunningOne)
 TEST_F (EditorListening, ClosingTheWindowOrThePluginDuringALoadLosesNothing)
 {
     TempFolder folder;
-    const auto file = writeTone (folder.dir.getChildFile ("track.wav"), 44100.0, 20.0, 0.25f);
+    const auto file = writeTone (folder.dir.getChildFile ("track.wav"), 44100.0, 120.0, 0.25f);
 
     // The window closes: the load goes on and the processor gets the track.
     open().referenceFileChosen (file);
@@ -342,7 +342,8 @@ TEST_F (EditorListening, TheReferenceMenuRemovesAndNeverCallsAClosedWindow)
 
     // Removing while another track loads drops that load too.
     ASSERT_EQ (processor.loadReferenceFile (file), "");
-    e.referenceFileChosen (writeTone (folder.dir.getChildFile ("long.wav"), 44100.0, 60.0, 0.25f));
+    // Long enough that its load is still running when Remove is chosen.
+    e.referenceFileChosen (writeTone (folder.dir.getChildFile ("long.wav"), 44100.0, 300.0, 0.25f));
     clickAt (e, e.referenceButton.getBounds().getCentre());
     pumpMessages (100);
     chooseMenuItem (2);
