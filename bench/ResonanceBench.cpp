@@ -147,7 +147,7 @@ void resonanceInProcessBlock (benchmark::State& state)
 
 void sizes (benchmark::internal::Benchmark* b)
 {
-    b->Args ({ 48000, 512 })->Args ({ 48000, 32 })->Args ({ 96000, 32 })->Args ({ 192000, 32 });
+    b->Args ({ 48000, 512 })->Args ({ 44100, 32 })->Args ({ 48000, 32 })->Args ({ 96000, 32 })->Args ({ 192000, 32 });
     b->ArgNames ({ "rate", "block" })->MinTime (2.0);
 }
 } // namespace
