@@ -11,10 +11,13 @@
 #include <vector>
 
 // The resonance tamer alone, cutting: default settings with amount 75 %,
-// noise with a tone in the range, both channels processed. All of a frame's
-// work falls into the block that holds the hop, so besides x_realtime (audio
-// seconds per CPU second) and the worst block as a fraction of its duration,
-// hop_block reports the mean duration of the blocks that hold a frame.
+// noise with a tone in the range, both channels processed. A frame's work is
+// spread over the following hop; besides x_realtime (audio seconds per CPU
+// second) and the worst and 99th-percentile block as fractions of their
+// duration, hop_block reports the mean duration of the blocks in which a hop
+// ends (where the whole frame would fall if it were not spread). The cases
+// with 32-sample blocks are the real-time check: at every rate the worst
+// block should stay within 25 % of its duration and the p99 within 15 %.
 // resonanceInProcessBlock measures the same through the processor's whole
 // processBlock with Resonance selected (gains, meters, mapping, mid/side).
 namespace
@@ -85,7 +88,7 @@ void resonanceTamer (benchmark::State& state)
 
     timer.report (state);
     state.counters["hop_block"] = hopBlocks > 0 ? hopSeconds / static_cast<double> (hopBlocks) / blockSeconds : 0.0;
-    state.counters["fft_size"] = tamer.latencySamples;
+    state.counters["fft_size"] = tamer.fftSize;
 }
 void resonanceInProcessBlock (benchmark::State& state)
 {

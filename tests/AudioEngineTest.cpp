@@ -34,9 +34,10 @@ int maximizerLatency (double rate)
     return std::max ((int) std::lround (0.006 * rate), 8) + 5;
 }
 
+// The resonance tamer's transform size plus its hop, a quarter of it.
 int resonanceLatency (double rate)
 {
-    return rate <= 50000.0 ? 2048 : rate <= 100000.0 ? 4096 : 8192;
+    return rate <= 50000.0 ? 2048 + 512 : rate <= 100000.0 ? 4096 + 1024 : 8192 + 2048;
 }
 
 // The flush-to-zero and denormals-are-zero bits of the floating-point control.
