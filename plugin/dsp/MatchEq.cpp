@@ -78,21 +78,10 @@ void MatchEq::process (float* first, float* second, int n)
     // Each sample runs through every active section in turn; a section's
     // output depends only on its own input sequence, so this gives exactly the
     // result of filtering the whole piece section by section, while the
-    // sections' (and the two channels') recursions overlap in the processor.
+    // sections' recursions overlap in the processor.
     if (processFirst && processSecond)
     {
-        for (int i = 0; i < n; ++i)
-        {
-            float a = first[i], b = second[i];
-            for (int k = 0; k < activeCount; ++k)
-            {
-                const int band = activeBands[k];
-                a = filters[0][band].process (a);
-                b = filters[1][band].process (b);
-            }
-            first[i] = a;
-            second[i] = b;
-        }
+        processBothChannels (first, second, n);
         return;
     }
 
@@ -104,6 +93,55 @@ void MatchEq::process (float* first, float* second, int n)
         for (int k = 0; k < activeCount; ++k)
             x = filters[channel][activeBands[k]].process (x);
         samples[i] = x;
+    }
+}
+namespace
+{
+using Pair = double __attribute__ ((vector_size (16)));
+using FloatPair = float __attribute__ ((vector_size (8)));
+} // namespace
+
+// The two channels' sections side by side in the two lanes of one SIMD
+// register: each lane does exactly what Biquad::process does, in the same
+// order and with its output rounded to float, so the result is bit for bit
+// that of the two channels filtered one by one, with half the instructions.
+void MatchEq::processBothChannels (float* first, float* second, int n) noexcept
+{
+    Pair b0[numBands], b1[numBands], b2[numBands], a1[numBands], a2[numBands], s1[numBands], s2[numBands];
+    const int count = activeCount;
+    for (int k = 0; k < count; ++k)
+    {
+        const Biquad& l = filters[0][activeBands[k]];
+        const Biquad& r = filters[1][activeBands[k]];
+        b0[k] = Pair { l.coeffs.b0, r.coeffs.b0 };
+        b1[k] = Pair { l.coeffs.b1, r.coeffs.b1 };
+        b2[k] = Pair { l.coeffs.b2, r.coeffs.b2 };
+        a1[k] = Pair { l.coeffs.a1, r.coeffs.a1 };
+        a2[k] = Pair { l.coeffs.a2, r.coeffs.a2 };
+        s1[k] = Pair { l.s1, r.s1 };
+        s2[k] = Pair { l.s2, r.s2 };
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        Pair x { first[i], second[i] };
+        for (int k = 0; k < count; ++k)
+        {
+            const Pair y = b0[k] * x + s1[k];
+            s1[k] = b1[k] * x - a1[k] * y + s2[k];
+            s2[k] = b2[k] * x - a2[k] * y;
+            x = __builtin_convertvector (__builtin_convertvector (y, FloatPair), Pair);
+        }
+        first[i] = (float) x[0];
+        second[i] = (float) x[1];
+    }
+
+    for (int k = 0; k < count; ++k)
+    {
+        Biquad& l = filters[0][activeBands[k]];
+        Biquad& r = filters[1][activeBands[k]];
+        l.s1 = s1[k][0], l.s2 = s2[k][0];
+        r.s1 = s1[k][1], r.s2 = s2[k][1];
     }
 }
 } // namespace orvo

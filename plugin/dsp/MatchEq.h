@@ -39,5 +39,6 @@ public:
 
 private:
     void pickUpStagedGains();
+    void processBothChannels (float* first, float* second, int n) noexcept;
 };
 } // namespace orvo
