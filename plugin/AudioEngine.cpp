@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "dsp/AtomicMax.h"
 #include "dsp/FiniteSample.h"
 #include "ListeningGains.h"
 
@@ -9,6 +10,7 @@ namespace orvo
 namespace
 {
     constexpr int maximizerIndex = 6;
+    constexpr double highestSampleRate = 4 * 768000.0;
 
     float gainFromDb (float db) noexcept
     {
@@ -137,6 +139,10 @@ void OrvoMasterProcessor::prepareToPlay (double rate, int samplesPerBlock)
 {
     if (! std::isfinite (rate) || rate <= 0.0)
         rate = 44100.0;
+    // The lines and rings are sized from the rate; beyond any real host's rate
+    // those sizes would overflow or exhaust the memory, so the modules run as
+    // at the highest rate instead.
+    rate = std::min (rate, highestSampleRate);
 
     sampleRate = rate;
     maxBlock = juce::jmax (samplesPerBlock, 32);
@@ -246,18 +252,13 @@ void OrvoMasterProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
         buffer.clear (ch, 0, n);
 
     for (int i = 0; i < 4; ++i)
-    {
-        const float stored = peakHolds[i].load();
-        if (peaks[i] > stored)
-            peakHolds[i].exchange (peaks[i]);
-    }
+        storeMax (peakHolds[i], peaks[i]);
 }
 
 void OrvoMasterProcessor::processPiece (float* left, float* right, int n, int module, int delay, bool offline,
                                         float inputGainDb, float* peaks)
 {
-    silenceNonFinite (left, n);
-    silenceNonFinite (right, n);
+    silenceNonFinite (left, right, n);
 
     const int ringMask = dryRing.size - 1;
     for (int i = 0; i < n; ++i)
@@ -267,21 +268,30 @@ void OrvoMasterProcessor::processPiece (float* left, float* right, int n, int mo
         dryRing.right[(size_t) pos] = right[i];
     }
 
+    // Finite samples near the float limit overflow when a gain raises them, so
+    // each gain is followed by the check the raw input had.
     applyRamp (inputGainRamp, left, right, n, peaks[0], peaks[1]);
+    silenceNonFinite (left, right, n);
     inputMeter.process (left, right, n);
     inputScope.write (left, right, n);
 
     if (module == maximizerIndex)
+    {
         applyRamp (thresholdRamp, left, right, n);
+        silenceNonFinite (left, right, n);
+    }
 
     runModule (module, left, right, n);
 
     applyRamp (outputGainRamp, left, right, n, peaks[2], peaks[3]);
+    silenceNonFinite (left, right, n);
     outputMeter.process (left, right, n);
     outputScope.write (left, right, n);
 
     applyStreamingPreview (left, right, n, offline);
     applyListeningMix (left, right, n, delay, offline, inputGainDb);
+    // No non-finite sample ever reaches the host, whatever a module did.
+    silenceNonFinite (left, right, n);
 
     dryRing.writePos = (dryRing.writePos + n) & ringMask;
 }

@@ -207,8 +207,8 @@ void OrvoMasterProcessor::updateDspParameters()
     // Tape (its rate is twice the host rate)
     {
         const float drive = read (p.tapeDrive);
-        tape.driveGain = gainFromDb (0.16f * drive);
-        tape.bias = juce::jlimit (0.0f, 1.0f, drive * 0.01f) * 0.12f;
+        tape.driveGain = Tape::driveGainFor (drive);
+        tape.bias = Tape::biasFor (drive);
         tape.mix = percent (read (p.tapeMix));
 
         const int speed = choice (read (p.tapeSpeed));
@@ -219,12 +219,11 @@ void OrvoMasterProcessor::updateDspParameters()
             tape.speed = speed;
             tape.bumpPct = bump;
             tape.highPct = high;
-            const auto s = (size_t) juce::jlimit (0, 2, speed);
             const double rate = tape.sampleRate;
             const auto emphasis = BiquadCoeffs::make (EqType::highShelf, rate, 3500.0, 0.6, 0.07 * high);
             const auto deEmphasis = BiquadCoeffs::make (EqType::highShelf, rate, 3500.0, 0.6, -0.07 * high);
-            const auto headBump = BiquadCoeffs::make (EqType::bell, rate, tapeSpeeds::bumpHz[s], 0.9, 0.03 * bump);
-            const auto rollOff = BiquadCoeffs::make (EqType::highCut, rate, tapeSpeeds::rollHz[s], 0.6, 0.0);
+            const auto headBump = Tape::headBumpFor (rate, speed, bump);
+            const auto rollOff = Tape::rollOffFor (rate, speed);
             for (auto& channel : tape.channels)
             {
                 channel.emphasis.coeffs = emphasis;
@@ -239,9 +238,8 @@ void OrvoMasterProcessor::updateDspParameters()
     // Vintage Comp
     {
         const double rate = vintageComp.sampleRate;
-        static constexpr float kneeByModel[3] { 6.0f, 12.0f, 24.0f };
         vintageComp.model = juce::jlimit (0, 2, choice (read (p.vcMode)));
-        vintageComp.kneeDb = kneeByModel[vintageComp.model];
+        vintageComp.kneeDb = VintageComp::kneeDbFor (vintageComp.model);
         vintageComp.thresholdDb = read (p.vcThresh);
         vintageComp.ratio = read (p.vcRatio);
 

@@ -26,10 +26,12 @@ OrvoMasterProcessor::OrvoMasterProcessor()
     analysisLeft.assign (8192, 0.0f);
     analysisRight.assign (8192, 0.0f);
     apvts.addParameterListener (id::matchSmooth, this);
+    requestPoll.startTimer (50);
 }
 
 OrvoMasterProcessor::~OrvoMasterProcessor()
 {
+    requestPoll.stopTimer();
     apvts.removeParameterListener (id::matchSmooth, this);
     cancelPendingUpdate();
     stopTimer();
@@ -55,7 +57,18 @@ bool OrvoMasterProcessor::isBusesLayoutSupported (const BusesLayout& layouts) co
 
 void OrvoMasterProcessor::parameterChanged (const juce::String&, float)
 {
-    triggerAsyncUpdate();
+    // Hosts automate on the audio thread, which must not post a message: a
+    // change there leaves a flag for the message thread's poll.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        triggerAsyncUpdate();
+    else
+        matchCurveRefitRequested.store (true);
+}
+
+void OrvoMasterProcessor::takeRequestsFromOtherThreads()
+{
+    if (matchCurveRefitRequested.exchange (false))
+        updateMatchCurve();
 }
 
 void OrvoMasterProcessor::setModuleOrder (const std::array<int, 10>& order)

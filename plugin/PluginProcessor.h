@@ -10,6 +10,7 @@
 
 #include "../framework/QuarnHistory.h"
 #include "../framework/QuarnLink.h"
+#include "MessageThreadPoll.h"
 #include "ParameterRefs.h"
 #include "dsp/BandAnalyzer.h"
 #include "dsp/Clipper.h"
@@ -72,6 +73,9 @@ public:
     void timerCallback() override;
     void handleAsyncUpdate() override;
     void parameterChanged (const juce::String& parameterID, float newValue) override;
+    // Message thread: acts on the requests other threads left as flags
+    // (requestPoll calls it every 50 ms).
+    void takeRequestsFromOtherThreads();
 
     // Module selection and order
     void setModuleOrder (const std::array<int, 10>& order);
@@ -206,6 +210,9 @@ public:
 
     // Latency last reported to the host, for the audio thread.
     std::atomic<int> reportedLatency { 0 };
+    // "match_smooth" changed off the message thread (host automation).
+    std::atomic<bool> matchCurveRefitRequested { false };
+    MessageThreadPoll requestPoll { [this] { takeRequestsFromOtherThreads(); } };
     // Module run in the previous block, to restart a delay-line module that is selected again.
     int lastSelectedModule = -1;
     // Raw parameter values read by the audio path.
@@ -261,7 +268,8 @@ private:
     void applyListeningMix (float* left, float* right, int n, int delay, bool offline, float inputGainDb);
     void resetModuleState (int module);
 
-    // See noteStateRestored()
+    // See noteStateRestored(); guarded by savedStateLock, since a restore may
+    // run on a host thread while a program change runs on the message thread.
     bool restoreEchoAwaited = false;
     int restoredProgram = 0;
     std::vector<float> restoredValues;

@@ -61,17 +61,22 @@ void OrvoMasterProcessor::changeProgramName (int, const juce::String&)
 
 void OrvoMasterProcessor::setCurrentProgram (int index)
 {
-    if (restoreEchoAwaited)
+    // Hosts that re-select the saved program right after restoring a session
+    // would otherwise reset the restored settings to the preset. A restore may
+    // run on another thread, so the snapshot is read under the state's lock.
+    bool isEcho = false;
+    std::vector<float> expiredValues; // released after the lock
     {
-        // Hosts that re-select the saved program right after restoring a
-        // session would otherwise reset the restored settings to the preset.
-        restoreEchoAwaited = false;
-        const bool isEcho = index == restoredProgram && parameterValuesEqual (*this, restoredValues);
-        restoredValues = {};
-
-        if (isEcho)
-            return;
+        const juce::ScopedLock lock (savedStateLock);
+        if (restoreEchoAwaited)
+        {
+            restoreEchoAwaited = false;
+            isEcho = index == restoredProgram && parameterValuesEqual (*this, restoredValues);
+            std::swap (expiredValues, restoredValues);
+        }
     }
+    if (isEcho)
+        return;
 
     if (! isProgramNumber (index))
         return;
@@ -95,12 +100,15 @@ void OrvoMasterProcessor::setCurrentProgram (int index)
 
 void OrvoMasterProcessor::noteStateRestored()
 {
+    std::vector<float> values;
+    values.reserve ((size_t) getParameters().size());
+    for (auto* p : getParameters())
+        values.push_back (p->getValue());
+
+    const juce::ScopedLock lock (savedStateLock);
     restoreEchoAwaited = true;
     restoredProgram = currentProgram;
-
-    restoredValues.clear();
-    for (auto* p : getParameters())
-        restoredValues.push_back (p->getValue());
+    std::swap (restoredValues, values); // the old snapshot goes after the lock
 }
 
 } // namespace orvo

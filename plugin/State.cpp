@@ -156,6 +156,9 @@ void OrvoMasterProcessor::setStateInformation (const void* data, int sizeInBytes
         srcBandLevelsValid = levelsFromString (tree.getProperty ("matchSource").toString(), srcBandLevels);
         pendingReferencePath = tree.getProperty ("referenceFile").toString();
     }
+    // The host may render before it dispatches the asynchronous update: the
+    // restored module's latency holds for it and for Original at once.
+    reportLatency();
 
     for (const auto& attribute : extraRootAttributes)
         tree.removeProperty (attribute, nullptr);

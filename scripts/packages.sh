@@ -8,7 +8,7 @@ packages=(
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libgl-dev
   libpng-dev libjpeg-dev zlib1g-dev libfftw3-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth lilv-utils libebur128-dev
+  xvfb xauth xdotool lilv-utils libebur128-dev
 )
 
 missing=()

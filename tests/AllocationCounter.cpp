@@ -33,9 +33,10 @@ void* allocateAligned (std::size_t size, std::align_val_t alignment)
 }
 } // namespace
 
-#if defined(__GLIBC__)
+#if defined(__GLIBC__) && ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
 // The framework's buffers allocate with malloc rather than new, so the C
-// allocator is counted too (glibc lets the executable interpose it).
+// allocator is counted too (glibc lets the executable interpose it). The
+// sanitizers bring their own allocator, so their builds count new only.
 extern "C"
 {
     void* __libc_malloc (std::size_t);

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <complex>
 #include <future>
 #include <limits>
 #include <thread>
@@ -27,17 +29,44 @@ void processSilence (EngineUnderTest& engine, double rate, double seconds, int b
     engine.processInBlocks (silence, blockSize);
 }
 
-// The latency the maximizer's look-ahead gives: a window of 6 ms (at least
-// 8 samples) plus 5.
-int maximizerLatency (double rate)
+// The latency a host sees for each module, written out. The oversampled
+// modules give their half-band filters' delay in whole samples, measured
+// once: 4 at twice the rate (Exciter, Tape), 6 at four times (Clipper). The
+// Maximizer gives its look-ahead w = max(round(0.006 x rate), 8) plus 5, the
+// Resonance tamer its FFT size plus one hop, a quarter of it. Every other
+// module adds no delay.
+struct LatencyRow
 {
-    return std::max ((int) std::lround (0.006 * rate), 8) + 5;
+    double rate;
+    int samples[numModules];
+};
+constexpr LatencyRow latencyTable[] {
+    //          EQ LE Dy Ex Im Cl  Max MEq   Res Tr Ta VC
+    { 44100.0, { 0, 0, 0, 4, 0, 6, 270, 0, 2560, 0, 4, 0 } },
+    { 48000.0, { 0, 0, 0, 4, 0, 6, 293, 0, 2560, 0, 4, 0 } },
+    { 96000.0, { 0, 0, 0, 4, 0, 6, 581, 0, 5120, 0, 4, 0 } },
+    { 192000.0, { 0, 0, 0, 4, 0, 6, 1157, 0, 10240, 0, 4, 0 } },
+};
+
+int tableLatency (double rate, int module)
+{
+    for (const auto& row : latencyTable)
+        if (row.rate == rate)
+            return module >= 0 && module < numModules ? row.samples[module] : 0;
+    ADD_FAILURE() << "no latency row for " << rate << " Hz";
+    return -1;
 }
 
-// The resonance tamer's transform size plus its hop, a quarter of it.
-int resonanceLatency (double rate)
+// In Original mode an impulse comes out `latency` samples later.
+void expectOriginalDelayedBy (EngineUnderTest& engine, int latency, int module)
 {
-    return rate <= 50000.0 ? 2048 + 512 : rate <= 100000.0 ? 4096 + 1024 : 8192 + 2048;
+    juce::AudioBuffer<float> buffer (2, 10000);
+    buffer.clear();
+    buffer.setSample (0, 9000 - latency, 1.0f);
+    buffer.setSample (1, 9000 - latency, 1.0f);
+    engine.processInBlocks (buffer, 256);
+    EXPECT_EQ (buffer.getSample (0, 9000), 1.0f) << "module " << module;
+    EXPECT_EQ (buffer.getSample (1, 9000), 1.0f) << "module " << module;
 }
 
 // The flush-to-zero and denormals-are-zero bits of the floating-point control.
@@ -185,32 +214,45 @@ TEST (AudioEngine, OutputDoesNotDependOnHostBlockSize)
 }
 
 //==============================================================================
-TEST (AudioEngine, ReportedLatencyFollowsTheRuleAtEveryRate)
+TEST (AudioEngine, HostSeesTheLatencyOfTheModuleTable)
 {
-    for (double rate : rates)
+    for (const auto& row : latencyTable)
         for (int module : modulesAndOutside)
         {
             EngineUnderTest engine;
             engine->singleModule = module;
-            engine.prepare (rate, 512);
-
-            const int reported = engine->getLatencySamples();
-            EXPECT_EQ (reported, engine->moduleLatencySamples (module));
-            EXPECT_EQ (engine->reportedLatency.load(), reported);
-
-            switch (module)
-            {
-                case 6: EXPECT_EQ (reported, maximizerLatency (rate)) << rate; break;
-                case 8: EXPECT_EQ (reported, resonanceLatency (rate)) << rate; break;
-                case 3: case 5: case 10: EXPECT_GE (reported, 0); break; // the oversamplers' own latency
-                default: EXPECT_EQ (reported, 0) << "module " << module; break;
-            }
+            engine.prepare (row.rate, 512);
+            EXPECT_EQ (engine->getLatencySamples(), tableLatency (row.rate, module))
+                << "module " << module << " at " << row.rate << " Hz";
+            EXPECT_EQ (engine->reportedLatency.load(), engine->getLatencySamples());
         }
+}
 
-    // The figures the window shows.
-    EXPECT_EQ (maximizerLatency (44100.0), 270);
-    EXPECT_EQ (maximizerLatency (48000.0), 293);
-    EXPECT_EQ (maximizerLatency (96000.0), 581);
+// The Clipper at a low level passes its oversampler unclipped: the phase
+// delay of a low tone through processBlock is the latency it reports.
+TEST (AudioEngine, ClipperLatencyIsItsMeasuredDelay)
+{
+    for (double rate : { 44100.0, 48000.0 })
+    {
+        EngineUnderTest engine;
+        engine->singleModule = 5;
+        engine.prepare (rate, 512);
+
+        constexpr int length = 16384, from = 8192;
+        const double freq = 200.0, w = 2.0 * juce::MathConstants<double>::pi * freq / rate;
+        juce::AudioBuffer<float> buffer (2, length);
+        for (int i = 0; i < length; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.setSample (ch, i, 0.05f * (float) std::sin (w * i));
+        engine.processInBlocks (buffer, 512);
+
+        std::complex<double> out = 0.0;
+        for (int i = from; i < length; ++i)
+            out += (double) buffer.getSample (0, i) * std::polar (1.0, -w * i);
+        // The input's own term is 0.05 sin(w i), whose phase is -pi/2.
+        const double delay = -(std::arg (out) + juce::MathConstants<double>::halfPi) / w;
+        EXPECT_NEAR (delay, engine->getLatencySamples(), 0.5) << rate;
+    }
 }
 
 // Original mode is the raw input delayed by the reported latency, bit for
@@ -228,7 +270,8 @@ TEST (AudioEngine, OriginalImpulseArrivesExactlyAtTheReportedLatency)
             engine.prepare (rate, 512);
             processSilence (engine, rate, 0.2); // lets the 120 ms listening fade finish
 
-            const int latency = engine->getLatencySamples();
+            const int latency = tableLatency (rate, module);
+            EXPECT_EQ (engine->getLatencySamples(), latency) << "module " << module << " at " << rate << " Hz";
             juce::AudioBuffer<float> buffer (2, latency + 1500);
             buffer.clear();
             buffer.setSample (0, 300, 0.5f);
@@ -253,21 +296,72 @@ TEST (AudioEngine, ReportedLatencyAfterModuleSelectionDelaysOriginal)
     engine.prepare (48000.0, 256);
     processSilence (engine, 48000.0, 0.2);
 
-    for (int module : { 6, 8, 0 })
+    for (int module : { 6, 8, 5, 0 })
     {
         engine->singleModule = module;
         engine->reportLatency();
-        const int latency = engine->getLatencySamples();
-        EXPECT_EQ (latency, engine->moduleLatencySamples (module));
-
-        juce::AudioBuffer<float> buffer (2, 10000);
-        buffer.clear();
-        buffer.setSample (0, 9000 - latency, 1.0f);
-        buffer.setSample (1, 9000 - latency, 1.0f);
-        engine.processInBlocks (buffer, 256);
-        EXPECT_EQ (buffer.getSample (0, 9000), 1.0f) << "module " << module;
-        EXPECT_EQ (buffer.getSample (1, 9000), 1.0f) << "module " << module;
+        const int latency = tableLatency (48000.0, module);
+        EXPECT_EQ (engine->getLatencySamples(), latency) << "module " << module;
+        expectOriginalDelayedBy (engine, latency, module);
     }
+}
+
+// A restored state that selects another module: once the messages the
+// restore posted have been handled, the host sees that module's latency and
+// Original is delayed by it.
+TEST (AudioEngine, RestoreThatSelectsAnotherModuleReportsItsLatency)
+{
+    for (int module : { 6, 8, 3, 0 })
+    {
+        juce::MemoryBlock saved;
+        {
+            EngineUnderTest source;
+            source->singleModule = module;
+            source->getStateInformation (saved);
+        }
+
+        EngineUnderTest engine;
+        engine->singleModule = module == 0 ? 6 : 0;
+        engine->listenMode = 1;
+        engine.prepare (48000.0, 256);
+        processSilence (engine, 48000.0, 0.2);
+
+        engine->setStateInformation (saved.getData(), (int) saved.getSize());
+        engine->handleUpdateNowIfNeeded();
+        const int latency = tableLatency (48000.0, module);
+        EXPECT_EQ (engine->getLatencySamples(), latency) << "module " << module;
+        expectOriginalDelayedBy (engine, latency, module);
+    }
+}
+
+// A restore that selects another module: the host and Original get its latency
+// at once, before any message is dispatched (a host may render first).
+TEST (AudioEngine, RestoredModuleLatencyHoldsBeforeAnyMessage)
+{
+    EngineUnderTest saved;
+    saved->singleModule = 6;
+    juce::MemoryBlock state;
+    saved->getStateInformation (state);
+
+    EngineUnderTest engine;
+    engine->listenMode = 1;
+    engine.prepare (48000.0, 256);
+    processSilence (engine, 48000.0, 0.2);
+    ASSERT_EQ (engine->getLatencySamples(), 0);
+
+    engine->setStateInformation (state.getData(), (int) state.getSize());
+    const int latency = tableLatency (48000.0, 6);
+    EXPECT_EQ (engine->singleModule.load(), 6);
+    EXPECT_EQ (engine->getLatencySamples(), latency);
+    EXPECT_EQ (engine->reportedLatency.load(), latency);
+
+    juce::AudioBuffer<float> buffer (2, 2048);
+    buffer.clear();
+    buffer.setSample (0, 100, 1.0f);
+    engine.processInBlocks (buffer, 256);
+    EXPECT_EQ (buffer.getSample (0, 100 + latency), 1.0f);
+    EXPECT_EQ (buffer.getMagnitude (0, 0, 100 + latency), 0.0f);
+    engine->cancelPendingUpdate();
 }
 
 // A host block far longer than the ring a short block would need.
@@ -390,13 +484,17 @@ TEST (AudioEngine, RecoversFromNonFiniteAndExtremeInput)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    struct Kind { const char* name; std::function<float (int)> sample; };
+    struct Kind { const char* name; std::function<float (int)> sample; float inputGainDb = 0.0f; };
     const Kind kinds[] {
         { "NaN", [=] (int i) { return i % 3 == 0 ? nan : 0.1f; } },
         { "infinity", [=] (int i) { return i % 2 == 0 ? inf : -inf; } },
         { "denormal", [] (int i) { return (i % 2 == 0 ? 1.0f : -1.0f) * 1.0e-40f; } },
         { "silence", [] (int) { return 0.0f; } },
         { "full-scale square", [] (int i) { return (i / 24) % 2 == 0 ? 1.0f : -1.0f; } },
+        // Finite, but sums and filters overflow near the float limit (an upstream plug-in blowing up).
+        { "+-3e38 square", [] (int i) { return (i / 24) % 2 == 0 ? 3.0e38f : -3.0e38f; } },
+        // The input gain itself overflows.
+        { "+-3e37 square at +24 dB", [] (int i) { return (i / 24) % 2 == 0 ? 3.0e37f : -3.0e37f; }, 24.0f },
     };
 
     for (int module : modulesAndOutside)
@@ -404,6 +502,7 @@ TEST (AudioEngine, RecoversFromNonFiniteAndExtremeInput)
         {
             EngineUnderTest engine;
             engine->singleModule = module;
+            engine.set ("input_gain", kind.inputGainDb);
             engine.prepare (48000.0, 512);
             const int latency = engine->getLatencySamples();
 
@@ -412,6 +511,14 @@ TEST (AudioEngine, RecoversFromNonFiniteAndExtremeInput)
                 for (int i = 0; i < 512; ++i)
                     bad.setSample (ch, i, kind.sample (i));
             engine.process (bad);
+            // The capture rings the window draws saw the signal after the gains.
+            const auto ringsFinite = [] (const orvo::ScopeBuffer& scope)
+            {
+                return std::all_of (std::begin (scope.left), std::end (scope.left), [] (float x) { return std::isfinite (x); })
+                       && std::all_of (std::begin (scope.right), std::end (scope.right), [] (float x) { return std::isfinite (x); });
+            };
+            EXPECT_TRUE (ringsFinite (engine->inputScope) && ringsFinite (engine->outputScope))
+                << "module " << module << ", " << kind.name;
 
             auto good = testSignal (latency + 2048, 11);
             engine.processInBlocks (good, 512);
@@ -427,6 +534,35 @@ TEST (AudioEngine, RecoversFromNonFiniteAndExtremeInput)
             };
             EXPECT_TRUE (allFinite (bad)) << "module " << module << ", " << kind.name;
             EXPECT_TRUE (allFinite (good)) << "module " << module << " after " << kind.name;
+            // ... and no state is left broken, which would leave the output silent.
+            EXPECT_GT (good.getMagnitude (good.getNumSamples() - 1024, 1024), 0.05f)
+                << "module " << module << " silent after " << kind.name;
+        }
+}
+
+// Every module at rates far from the usual ones, in all listening modes:
+// nothing is read or written outside its buffers (shown under
+// AddressSanitizer), nothing is sized from an overflowed count, and the
+// output stays finite.
+TEST (AudioEngine, RunsAtEveryPositiveRate)
+{
+    for (double rate : { 1.0e-3, 1.0, 1000.0, 2000.0, 2916.0, 8000.0, 768000.0, 1.0e12, 1.0e300 })
+        for (int module : modulesAndOutside)
+        {
+            EngineUnderTest engine;
+            engine->singleModule = module;
+            engine.prepare (rate, 256);
+            EXPECT_GE (engine->getLatencySamples(), 0) << rate << " Hz, module " << module;
+
+            for (int mode = 0; mode < 3; ++mode)
+            {
+                engine->listenMode = mode;
+                auto buffer = testSignal (1000, mode + 1);
+                engine.processInBlocks (buffer, 256);
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < buffer.getNumSamples(); ++i)
+                        ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i))) << rate << " Hz, module " << module;
+            }
         }
 }
 
@@ -456,6 +592,9 @@ TEST (AudioEngine, FlushesDenormalsAndRestoresTheFloatingPointMode)
 //==============================================================================
 TEST (AllocationCounter, SeesNewAndMalloc)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' malloc is not counted";
+#endif
     allocation::CountingScope scope;
     auto* numbers = new std::vector<int> (100);
     delete numbers;

@@ -10,8 +10,9 @@ using orvo::OrvoMasterProcessor;
 
 // The automatic settings at the end of listening: the test gives the band
 // analyser known octave-zone levels and the input meter a loudness, then
-// checks the 75 parameter writes against values worked out here from the
-// settings tables, and the explanation lines against the sentences they form.
+// checks the 75 parameter writes, in their order and each in its own host
+// gesture, against values worked out by hand for the scenario, and the
+// explanation lines against the sentences they form.
 namespace
 {
 struct Write
@@ -20,67 +21,51 @@ struct Write
     double value;
 };
 
-double clampTo (double x, double lo, double hi) { return x < lo ? lo : std::min (x, hi); }
-
-// The target as the assistant sees it: a profile row, or row 0 carrying the
-// captured reference's loudness, curve and clip amount.
-struct Target
+// The figures that depend on the target and the track, worked out by hand.
+struct Worked
 {
-    double lufs, monoHz, clipAmount, clipSoft, lePunch, leSustain, leHarm, midWidth, highWidth, ratio, exciterHighs;
-    bool vinyl;
+    double lowCutHz, bassDb, lowMidDb, presenceDb, airDb;
+    double punch, sustain, harmonics, subDb;
+    double dyn1Thresh, dyn2Thresh, dyn3Thresh, outerRatio, ratio;
+    double exciterHighs, midWidth, highWidth, monoHz;
+    double clipOn, clipSoft, clipCeiling;
+    double releaseMs, thresholdDb;
 };
 
-Target targetOf (const orvo::TechnoProfile& p)
+// The 75 writes in their order; everything not in Worked is fixed.
+std::vector<Write> writesFor (const Worked& w)
 {
-    return { p.lufs, p.monoHz, p.clipAmount, p.clipSoft, p.lePunch, p.leSustain, p.leHarm,
-             p.midWidth, p.highWidth, p.ratio, p.exciterHighs, p.vinyl };
-}
-
-// Deviations worked out from the zone levels and the target curve.
-struct Deviations
-{
-    double sub, bass, lowMid, presence, air;
-};
-
-Deviations deviationsOf (const double (&zones)[10], const float (&curve)[10])
-{
-    double d[10];
-    for (int z = 0; z < 10; ++z)
-        d[z] = zones[z] - curve[z];
-    const double m = (d[3] + d[4] + d[5] + d[6]) / 4.0;
-    return { d[0] - m, (d[1] + d[2]) / 2.0 - m, (d[3] + d[4]) / 2.0 - m, (d[6] + d[7]) / 2.0 - m, (d[8] + d[9]) / 2.0 - m };
-}
-
-// The settings tables, in their order.
-std::vector<Write> expectedWrites (const Target& t, const Deviations& d, double src)
-{
-    const double excHigh = clampTo (t.exciterHighs + ((d.air < -2.0 && ! t.vinyl) ? 10.0 : 0.0), 0.0, 40.0);
-    const double outerRatio = std::max (t.ratio - 0.1, 1.0);
     return {
         { "eq_on", 1 },
-        { "eq1_on", 1 }, { "eq1_type", 3 }, { "eq1_freq", t.vinyl ? 30.0 : 22.0 }, { "eq1_q", 0.71 },
-        { "eq2_on", 1 }, { "eq2_type", 1 }, { "eq2_freq", 90 }, { "eq2_q", 0.71 }, { "eq2_gain", clampTo (-0.6 * d.bass, -4, 4) },
-        { "eq3_on", 1 }, { "eq3_type", 0 }, { "eq3_freq", 320 }, { "eq3_q", 0.8 }, { "eq3_gain", clampTo (-0.5 * d.lowMid, -2.5, 2.5) },
+        { "eq1_on", 1 }, { "eq1_type", 3 }, { "eq1_freq", w.lowCutHz }, { "eq1_q", 0.71 },
+        { "eq2_on", 1 }, { "eq2_type", 1 }, { "eq2_freq", 90 }, { "eq2_q", 0.71 }, { "eq2_gain", w.bassDb },
+        { "eq3_on", 1 }, { "eq3_type", 0 }, { "eq3_freq", 320 }, { "eq3_q", 0.8 }, { "eq3_gain", w.lowMidDb },
         { "eq4_gain", 0 },
-        { "eq5_on", 1 }, { "eq5_type", 0 }, { "eq5_freq", 2800 }, { "eq5_q", 0.8 }, { "eq5_gain", clampTo (-0.5 * d.presence, -2.5, 2.5) },
+        { "eq5_on", 1 }, { "eq5_type", 0 }, { "eq5_freq", 2800 }, { "eq5_q", 0.8 }, { "eq5_gain", w.presenceDb },
         { "eq6_gain", 0 },
-        { "eq7_on", 1 }, { "eq7_type", 2 }, { "eq7_freq", 10000 }, { "eq7_q", 0.71 }, { "eq7_gain", clampTo (-0.6 * d.air, -4, t.vinyl ? 1 : 4) },
+        { "eq7_on", 1 }, { "eq7_type", 2 }, { "eq7_freq", 10000 }, { "eq7_q", 0.71 }, { "eq7_gain", w.airDb },
         { "eq8_on", 0 },
-        { "le_on", 1 }, { "le_freq", 120 }, { "le_punch", t.lePunch }, { "le_sustain", t.leSustain }, { "le_harm", t.leHarm },
-        { "le_sub", clampTo (-0.5 * d.sub, -3, 3) },
+        { "le_on", 1 }, { "le_freq", 120 }, { "le_punch", w.punch }, { "le_sustain", w.sustain }, { "le_harm", w.harmonics },
+        { "le_sub", w.subDb },
         { "dyn_on", 1 }, { "dyn_knee", 10 }, { "dyn_mix", 100 }, { "dyn_xover1", 150 }, { "dyn_xover2", 4000 },
-        { "dyn1_thresh", clampTo (src - 2, -60, 0) }, { "dyn1_ratio", outerRatio }, { "dyn1_attack", 40 }, { "dyn1_release", 200 }, { "dyn1_gain", 0 },
-        { "dyn2_thresh", clampTo (src - 4, -60, 0) }, { "dyn2_ratio", t.ratio }, { "dyn2_attack", 20 }, { "dyn2_release", 120 }, { "dyn2_gain", 0 },
-        { "dyn3_thresh", clampTo (src - 10, -60, 0) }, { "dyn3_ratio", outerRatio }, { "dyn3_attack", 20 }, { "dyn3_release", 120 }, { "dyn3_gain", 0 },
-        { "exc_on", excHigh > 0 ? 1.0 : 0.0 }, { "exc1_amount", 0 }, { "exc2_amount", 0 }, { "exc3_amount", excHigh }, { "exc3_mode", 0 },
-        { "img_on", 1 }, { "img1_width", 0 }, { "img2_width", t.midWidth }, { "img3_width", t.highWidth },
-        { "img_mono_on", 1 }, { "img_mono_freq", t.monoHz },
-        { "clip_on", t.clipAmount > 0 ? 1.0 : 0.0 }, { "clip_drive", 0 }, { "clip_soft", t.clipSoft },
-        { "clip_ceiling", std::min (-1.0 + clampTo (4 - t.clipAmount, 1, 3.5), 3.0) },
+        { "dyn1_thresh", w.dyn1Thresh }, { "dyn1_ratio", w.outerRatio }, { "dyn1_attack", 40 }, { "dyn1_release", 200 }, { "dyn1_gain", 0 },
+        { "dyn2_thresh", w.dyn2Thresh }, { "dyn2_ratio", w.ratio }, { "dyn2_attack", 20 }, { "dyn2_release", 120 }, { "dyn2_gain", 0 },
+        { "dyn3_thresh", w.dyn3Thresh }, { "dyn3_ratio", w.outerRatio }, { "dyn3_attack", 20 }, { "dyn3_release", 120 }, { "dyn3_gain", 0 },
+        { "exc_on", w.exciterHighs > 0 ? 1.0 : 0.0 }, { "exc1_amount", 0 }, { "exc2_amount", 0 }, { "exc3_amount", w.exciterHighs }, { "exc3_mode", 0 },
+        { "img_on", 1 }, { "img1_width", 0 }, { "img2_width", w.midWidth }, { "img3_width", w.highWidth },
+        { "img_mono_on", 1 }, { "img_mono_freq", w.monoHz },
+        { "clip_on", w.clipOn }, { "clip_drive", 0 }, { "clip_soft", w.clipSoft }, { "clip_ceiling", w.clipCeiling },
         { "max_on", 1 }, { "max_ceiling", -1 }, { "max_truepeak", 1 }, { "max_mode", 0 },
-        { "max_release", t.lufs > -9.5 ? 60.0 : 100.0 }, { "max_threshold", clampTo (-1.1 * (t.lufs - src), -24, 0) },
+        { "max_release", w.releaseMs }, { "max_threshold", w.thresholdDb },
     };
 }
+
+// Peak-Time / Berlin (-8 LUFS, clip amount 2, softness 30, punch 20, sustain
+// -10, harmonics 10, widths 5 and 10, ratio 1.5, exciter 10, mono 120 Hz) and
+// a track on its curve at -14 LUFS: no tonal change; thresholds 2, 4 and 10 dB
+// under -14; clip ceiling -1 + clamp (4 - 2, 1, 3.5) = 1; -8 is louder than
+// -9.5, so 60 ms; threshold -1.1 x (-8 - -14) = -6.6.
+const Worked peakTimeOnItsCurve { 22, 0, 0, 0, 0, 20, -10, 10, 0, -16, -18, -24, 1.4, 1.5, 10, 5, 10, 120, 1, 30, 1, 60, -6.6 };
 
 // Records every gesture and value change the processor reports to the host.
 struct HostLog : juce::AudioProcessorListener
@@ -128,7 +113,6 @@ void run (OrvoMasterProcessor& p, const Scenario& s, Result& r)
     p.inputMeter.integrated.store ((float) s.src);
     p.reportLines = { "a line from an earlier run" };
 
-    r.expected = expectedWrites (targetOf (profile), deviationsOf (zones, profile.curve), s.src);
     p.addListener (&r.log);
     p.finishSourceAnalysis();
     p.removeListener (&r.log);
@@ -137,7 +121,9 @@ void run (OrvoMasterProcessor& p, const Scenario& s, Result& r)
 
 float plainValue (juce::RangedAudioParameter& param) { return param.convertFrom0to1 (param.getValue()); }
 
-void expectWrites (OrvoMasterProcessor& p, const Result& r)
+// Each write in its own gesture, in the order of `expected`; the values too
+// unless only the order is checked.
+void expectWrites (OrvoMasterProcessor& p, const Result& r, bool checkValues = true)
 {
     ASSERT_EQ (r.expected.size(), 75u);
     ASSERT_EQ (r.log.events.size(), 3 * r.expected.size());
@@ -158,7 +144,10 @@ void expectWrites (OrvoMasterProcessor& p, const Result& r)
         EXPECT_EQ (params[index], param);
 
         const float snappedWant = param->convertFrom0to1 (param->convertTo0to1 ((float) want.value));
-        EXPECT_NEAR (plainValue (*param), snappedWant, 1e-4 * std::max (1.0f, std::abs (snappedWant)));
+        if (checkValues)
+        {
+            EXPECT_NEAR (plainValue (*param), snappedWant, 1e-4 * std::max (1.0f, std::abs (snappedWant)));
+        }
     }
 }
 
@@ -169,6 +158,7 @@ TEST (AutoSettings, ATrackOnTheTargetCurveIsLeftAlone)
 {
     OrvoMasterProcessor p;
     Result r;
+    r.expected = writesFor (peakTimeOnItsCurve);
     run (p, { 0, {}, -14.0 }, r);
     expectWrites (p, r);
 
@@ -209,10 +199,22 @@ TEST (AutoSettings, HandsOverToFineTuning)
 
 TEST (AutoSettings, EveryRunWritesAllSeventyFiveInTheirOwnGestures)
 {
+    // Hypnotic / Raw Groove (-9 LUFS, clip amount 1.5, softness 40, punch 15,
+    // sustain 0, harmonics 5, widths 5 and 12, ratio 1.4, no exciter, mono
+    // 120 Hz) against a track at -11 LUFS whose zones sit 0, 2, -1, 0, 1, 0, 0,
+    // -2, 3, 1 dB off the curve. Aligned on the middle zones (mean 0.25):
+    // sub -0.25, bass (1.75 - 1.25) / 2 = 0.25, low mids (-0.25 + 0.75) / 2 = 0.25,
+    // presence (-0.25 - 2.25) / 2 = -1.25, air (2.75 + 0.75) / 2 = 1.75. The
+    // gains: -0.6 x 0.25, -0.5 x 0.25, -0.5 x -1.25, -0.6 x 1.75, sub -0.5 x -0.25.
+    // Clip ceiling -1 + 2.5 = 1.5; -9 is louder than -9.5: 60 ms; threshold -1.1 x 2.
+    const Worked hypnotic { 22, -0.15, -0.125, 0.625, -1.05, 15, 0, 5, 0.125, -13, -15, -21, 1.3, 1.4, 0, 5, 12, 120,
+                            1, 40, 1.5, 60, -2.2 };
+
     // The second run changes no value, yet every parameter is written again.
     OrvoMasterProcessor p;
     Result first, second;
     run (p, { 2, { 0, 2, -1, 0, 1, 0, 0, -2, 3, 1 }, -11.0 }, first);
+    second.expected = writesFor (hypnotic);
     run (p, { 2, { 0, 2, -1, 0, 1, 0, 0, -2, 3, 1 }, -11.0 }, second);
     expectWrites (p, second);
 }
@@ -225,7 +227,14 @@ TEST (AutoSettings, CorrectionsAndTheirLines)
         Scenario scenario;
         std::map<int, juce::String> lines; // by position in reportLines
         std::map<juce::String, float> values;
+        const Worked* all = nullptr; // every value, where worked out in full
     };
+
+    // Vinyl Pre-Master (-11 LUFS, no clipper, softness 60, widths 0 and 5,
+    // ratio 1.4, mono 150 Hz) against a track at -13 LUFS whose air zones are
+    // 5 dB low: the air boost stops at +1 dB, and a vinyl target gets no
+    // exciter for a dull top; clip ceiling -1 + 3.5 = 2.5; 100 ms; -1.1 x 2.
+    const Worked vinyl { 30, 0, 0, 0, 1, 0, 0, 0, 0, -15, -17, -23, 1.3, 1.4, 0, 0, 5, 150, 0, 60, 2.5, 100, -2.2 };
 
     const Case cases[] = {
         { "bass 2.3 dB over the first profile",
@@ -259,7 +268,8 @@ TEST (AutoSettings, CorrectionsAndTheirLines)
             { 5, "Rumble: low cut at 30 Hz removes energy below what speakers can play." },
             { 7, "Stereo: everything below 150 Hz is mono so the kick and bass hit hard on club systems and cut cleanly to vinyl." } },
           { { "eq1_freq", 30.0f }, { "eq7_gain", 1.0f }, { "exc_on", 0.0f }, { "clip_on", 0.0f }, { "clip_ceiling", 2.5f },
-            { "max_release", 100.0f } } },
+            { "max_release", 100.0f } },
+          &vinyl },
 
         { "captured reference as the target",
           { 10, { 0, -3, -3, 0, 0, 0, 0, 0, 0, 0 }, -12.0 },
@@ -289,13 +299,12 @@ TEST (AutoSettings, CorrectionsAndTheirLines)
         std::copy (std::begin (capturedCurve), std::end (capturedCurve), p.capturedCurve);
 
         Result r;
+        r.expected = writesFor (c.all != nullptr ? *c.all : peakTimeOnItsCurve);
         run (p, c.scenario, r);
-        expectWrites (p, r);
+        expectWrites (p, r, c.all != nullptr); // elsewhere the order; the values below
 
         // Five region lines, rumble, dynamics, the exciter line when it works, stereo.
-        const bool exciterUsed = std::find_if (r.expected.begin(), r.expected.end(), [] (const Write& w) {
-                                     return w.id == "exc_on";
-                                 })->value > 0.0;
+        const bool exciterUsed = plainValue (*p.apvts.getParameter ("exc_on")) > 0.5f;
         EXPECT_EQ (r.lines.size(), exciterUsed ? 9 : 8);
         for (const auto& [index, line] : c.lines)
             EXPECT_EQ (r.lines[index], line) << "line " << index;

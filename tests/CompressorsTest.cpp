@@ -594,82 +594,86 @@ TEST (Compressors, RecoverFromNonFiniteInput)
 // ---------------------------------------------------------------------------
 // Through the processor
 
-// The processor's parameter mapping fills the fields the way the settings
-// helper of these tests does, so the module tests hold for the plug-in.
-TEST (Compressors, ProcessorMappingFillsTheFieldsLikeTheTestSettings)
+// Time constant in seconds of a one-pole coefficient at the rate.
+double secondsOf (float coefficient, double sampleRate) { return -1.0 / (sampleRate * std::log ((double) coefficient)); }
+
+// What the processor's parameter mapping makes of the host parameters, against
+// their meaning: times in milliseconds, gains in dB, amounts in percent, the
+// channel choice, and each Vintage Comp model's knee and release stages.
+TEST (Compressors, ProcessorMappingGivesTheParametersTheirUnits)
 {
     orvo::OrvoMasterProcessor processor;
-    DynamicsSettings d;
-    d.xover1 = setParameter (processor, "dyn_xover1", 220.0f);
-    d.xover2 = setParameter (processor, "dyn_xover2", 5100.0f);
-    d.knee = setParameter (processor, "dyn_knee", 9.5f);
-    d.mix = setParameter (processor, "dyn_mix", 70.0f);
-    d.chan = static_cast<int> (setParameter (processor, "dyn_chan", 2.0f));
+    setParameter (processor, "dyn_xover1", 220.0f);
+    setParameter (processor, "dyn_xover2", 5100.0f);
+    setParameter (processor, "dyn_knee", 9.5f);
+    setParameter (processor, "dyn_mix", 70.0f);
+    setParameter (processor, "dyn_chan", 2.0f);
     for (int k = 0; k < 3; ++k)
     {
         const juce::String band = "dyn" + juce::String (k + 1);
-        d.band[k].thresh = setParameter (processor, band + "_thresh", -12.0f - 7.0f * k);
-        d.band[k].ratio = setParameter (processor, band + "_ratio", 1.5f + 3.0f * k);
-        d.band[k].attack = setParameter (processor, band + "_attack", 0.4f + 30.0f * k);
-        d.band[k].release = setParameter (processor, band + "_release", 40.0f + 500.0f * k);
-        d.band[k].gain = setParameter (processor, band + "_gain", -3.0f + 4.0f * k);
+        setParameter (processor, band + "_thresh", -12.0f - 7.0f * k);
+        setParameter (processor, band + "_ratio", 1.5f + 3.0f * k);
+        setParameter (processor, band + "_attack", 0.4f + 30.0f * k);
+        setParameter (processor, band + "_release", 40.0f + 500.0f * k);
+        setParameter (processor, band + "_gain", -3.0f + 4.0f * k);
     }
     processor.prepareToPlay (44100.0, 256);
 
-    orvo::MultibandDynamics expected;
-    expected.prepare (44100.0);
-    apply (expected, d);
-    const auto& mapped = processor.dynamics;
-    EXPECT_EQ (mapped.crossover.lowEdgeHz, expected.crossover.lowEdgeHz);
-    EXPECT_EQ (mapped.crossover.highEdgeHz, expected.crossover.highEdgeHz);
-    EXPECT_EQ (mapped.kneeDb, expected.kneeDb);
-    EXPECT_EQ (mapped.mix, expected.mix);
-    EXPECT_EQ (mapped.processFirst, expected.processFirst);
-    EXPECT_EQ (mapped.processSecond, expected.processSecond);
+    const auto& dyn = processor.dynamics;
+    EXPECT_NEAR (dyn.crossover.lowEdgeHz, 220.0f, 0.01f);
+    EXPECT_NEAR (dyn.crossover.highEdgeHz, 5100.0f, 0.5f);
+    EXPECT_FLOAT_EQ (dyn.kneeDb, 9.5f);
+    EXPECT_FLOAT_EQ (dyn.mix, 0.7f);
+    EXPECT_FALSE (dyn.processFirst); // Side
+    EXPECT_TRUE (dyn.processSecond);
     for (int k = 0; k < 3; ++k)
     {
-        EXPECT_EQ (mapped.bands[k].thresholdDb, expected.bands[k].thresholdDb);
-        EXPECT_EQ (mapped.bands[k].ratio, expected.bands[k].ratio);
-        EXPECT_FLOAT_EQ (mapped.attackCoeff[k], expected.attackCoeff[k]);
-        EXPECT_FLOAT_EQ (mapped.releaseCoeff[k], expected.releaseCoeff[k]);
-        EXPECT_FLOAT_EQ (mapped.makeupGain[k], expected.makeupGain[k]);
+        SCOPED_TRACE (k);
+        EXPECT_FLOAT_EQ (dyn.bands[k].thresholdDb, -12.0f - 7.0f * k);
+        EXPECT_FLOAT_EQ (dyn.bands[k].ratio, 1.5f + 3.0f * k);
+        EXPECT_NEAR (secondsOf (dyn.attackCoeff[k], 44100.0), 0.001 * (0.4 + 30.0 * k), 1e-4 * (0.4 + 30.0 * k));
+        EXPECT_NEAR (secondsOf (dyn.releaseCoeff[k], 44100.0), 0.001 * (40.0 + 500.0 * k), 1e-3 * (40.0 + 500.0 * k));
+        EXPECT_NEAR (20.0 * std::log10 (dyn.makeupGain[k]), -3.0 + 4.0 * k, 1e-4);
     }
 
-    for (int mode = 0; mode < 3; ++mode)
+    struct Model { int mode; float kneeDb; double attackSeconds; };
+    // The opto model never attacks faster than 8 ms.
+    const Model models[] { { 0, 6.0f, 0.002 }, { 1, 12.0f, 0.008 }, { 2, 24.0f, 0.002 } };
+    for (const auto& model : models)
     {
-        SCOPED_TRACE (mode);
-        VintageSettings v;
-        v.mode = static_cast<int> (setParameter (processor, "vc_mode", static_cast<float> (mode)));
-        v.thresh = setParameter (processor, "vc_thresh", -21.3f);
-        v.ratio = setParameter (processor, "vc_ratio", 4.2f);
-        v.attack = setParameter (processor, "vc_attack", 2.0f);
-        v.release = setParameter (processor, "vc_release", 420.0f);
-        v.makeup = setParameter (processor, "vc_makeup", 2.5f);
-        v.mix = setParameter (processor, "vc_mix", 85.0f);
-        v.hpf = setParameter (processor, "vc_hpf", 130.0f);
-        v.chan = static_cast<int> (setParameter (processor, "vc_chan", 1.0f));
-        processor.prepareToPlay (96000.0, 128);
+        SCOPED_TRACE (model.mode);
+        setParameter (processor, "vc_mode", (float) model.mode);
+        setParameter (processor, "vc_thresh", -21.3f);
+        setParameter (processor, "vc_ratio", 4.2f);
+        setParameter (processor, "vc_attack", 2.0f);
+        setParameter (processor, "vc_release", 420.0f);
+        setParameter (processor, "vc_makeup", 2.5f);
+        setParameter (processor, "vc_mix", 85.0f);
+        setParameter (processor, "vc_hpf", 130.0f);
+        setParameter (processor, "vc_chan", 1.0f);
+        const double vcRate = 96000.0;
+        processor.prepareToPlay (vcRate, 128);
 
-        orvo::VintageComp want;
-        want.prepare (96000.0);
-        apply (want, v);
-        const auto& got = processor.vintageComp;
-        EXPECT_EQ (got.model, want.model);
-        EXPECT_EQ (got.kneeDb, want.kneeDb);
-        EXPECT_EQ (got.thresholdDb, want.thresholdDb);
-        EXPECT_EQ (got.ratio, want.ratio);
-        EXPECT_FLOAT_EQ (got.attackCoeff, want.attackCoeff);
-        EXPECT_FLOAT_EQ (got.releaseCoeff, want.releaseCoeff);
-        EXPECT_FLOAT_EQ (got.fastReleaseCoeff, want.fastReleaseCoeff);
-        EXPECT_FLOAT_EQ (got.slowReleaseCoeff, want.slowReleaseCoeff);
-        EXPECT_FLOAT_EQ (got.slowAttackCoeff, want.slowAttackCoeff);
-        EXPECT_FLOAT_EQ (got.makeupGain, want.makeupGain);
-        EXPECT_EQ (got.mix, want.mix);
-        EXPECT_EQ (got.sidechainHz, want.sidechainHz);
-        EXPECT_DOUBLE_EQ (got.sidechainHighPass[1].coeffs.a1, want.sidechainHighPass[1].coeffs.a1);
-        EXPECT_DOUBLE_EQ (got.sidechainHighPass[1].coeffs.b0, want.sidechainHighPass[1].coeffs.b0);
-        EXPECT_EQ (got.processFirst, want.processFirst);
-        EXPECT_EQ (got.processSecond, want.processSecond);
+        const auto& vc = processor.vintageComp;
+        EXPECT_EQ (vc.model, model.mode);
+        EXPECT_EQ (vc.kneeDb, model.kneeDb);
+        EXPECT_FLOAT_EQ (vc.thresholdDb, -21.3f);
+        EXPECT_FLOAT_EQ (vc.ratio, 4.2f);
+        EXPECT_NEAR (secondsOf (vc.attackCoeff, vcRate), model.attackSeconds, 1e-4 * model.attackSeconds);
+        // Release 420 ms; the fast stage a quarter of it, the slow one five times; the slow attack 0.4 s.
+        // A float coefficient this close to 1 holds its time constant to within a few tenths of a percent.
+        EXPECT_NEAR (secondsOf (vc.releaseCoeff, vcRate), 0.420, 0.002);
+        EXPECT_NEAR (secondsOf (vc.fastReleaseCoeff, vcRate), 0.105, 2e-4);
+        EXPECT_NEAR (secondsOf (vc.slowReleaseCoeff, vcRate), 2.1, 0.015);
+        EXPECT_NEAR (secondsOf (vc.slowAttackCoeff, vcRate), 0.4, 0.002);
+        EXPECT_NEAR (20.0 * std::log10 (vc.makeupGain), 2.5, 1e-4);
+        EXPECT_FLOAT_EQ (vc.mix, 0.85f);
+        // The side-chain high-pass (Q 0.71) at 130 Hz: 20 log10 (0.71) dB at its corner, flat far above.
+        EXPECT_NEAR (vc.sidechainHz, 130.0f, 0.01f);
+        EXPECT_NEAR (vc.sidechainHighPass[1].coeffs.magnitudeDb (130.0, vcRate), 20.0 * std::log10 (0.71), 0.01);
+        EXPECT_NEAR (vc.sidechainHighPass[1].coeffs.magnitudeDb (5000.0, vcRate), 0.0, 0.01);
+        EXPECT_TRUE (vc.processFirst); // Mid
+        EXPECT_FALSE (vc.processSecond);
     }
 }
 

@@ -1,20 +1,24 @@
 #pragma once
 
-// Settings helpers for the dynamics-family tests: they fill the module
-// fields from parameter values the way the processor's parameter mapping
-// does, plus a few signal helpers.
+// Settings helpers for the dynamics-family tests: they set the host
+// parameters of a processor, let its parameter mapping fill that
+// processor's module, and copy the fields the mapping sets into the module
+// under test. The settings keep the values the parameters took after their
+// own rounding. Plus a few signal helpers.
 
 #include "../plugin/dsp/BiquadCoeffs.h"
 #include "../plugin/dsp/LowEnd.h"
 #include "../plugin/dsp/MultibandDynamics.h"
 #include "../plugin/dsp/Transients.h"
 #include "../plugin/dsp/VintageComp.h"
+#include "../plugin/Identifiers.h"
 #include "../plugin/PluginProcessor.h"
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace dyntest
@@ -23,9 +27,29 @@ constexpr double pi = 3.14159265358979323846;
 constexpr double butterworthQ = 0.70710678;
 
 inline float dbToGain (float db) { return db > -100.0f ? std::pow (10.0f, db * 0.05f) : 0.0f; }
-inline float coeffForMs (float ms, double rate) { return std::exp (-1.0f / (ms * 0.001f * static_cast<float> (rate))); }
-inline bool firstFlag (int chan) { return chan != 2; }
-inline bool secondFlag (int chan) { return chan != 1; }
+
+// Sets a host parameter by its plain value and returns the value it took
+// (the parameter snaps to its step).
+inline float setParameter (orvo::OrvoMasterProcessor& p, const juce::String& id, float plain)
+{
+    auto* param = p.apvts.getParameter (id);
+    param->setValueNotifyingHost (param->convertTo0to1 (plain));
+    return p.apvts.getRawParameterValue (id)->load();
+}
+
+template <typename Stage, size_t n>
+void copyCoefficients (Stage (&to)[n], const Stage (&from)[n])
+{
+    for (size_t i = 0; i < n; ++i)
+        to[i].coeffs = from[i].coeffs;
+}
+
+template <typename Module>
+void copyChannelFlags (Module& to, const Module& from)
+{
+    to.processFirst = from.processFirst;
+    to.processSecond = from.processSecond;
+}
 
 struct LowEndSettings
 {
@@ -33,32 +57,30 @@ struct LowEndSettings
     int chan = 0;
 };
 
-inline void apply (orvo::LowEnd& m, const LowEndSettings& s)
+inline void apply (orvo::LowEnd& m, LowEndSettings& s)
 {
-    using orvo::BiquadCoeffs;
-    using orvo::EqType;
-    const double r = m.sampleRate;
-    if (s.freq != m.lastFreq)
-    {
-        m.lastFreq = s.freq;
-        for (auto& b : m.lowPass)
-            b.coeffs = BiquadCoeffs::make (EqType::highCut, r, s.freq, butterworthQ, 0.0);
-        for (auto& b : m.highPass)
-            b.coeffs = BiquadCoeffs::make (EqType::lowCut, r, s.freq, butterworthQ, 0.0);
-        m.harmonicHighPass.coeffs = BiquadCoeffs::make (EqType::lowCut, r, s.freq / 2.0, butterworthQ, 0.0);
-        m.harmonicLowPass.coeffs = BiquadCoeffs::make (EqType::highCut, r, 2.5 * s.freq, butterworthQ, 0.0);
-    }
-    if (s.sub != m.lastSubDb)
-    {
-        m.lastSubDb = s.sub;
-        for (auto& b : m.subShelf)
-            b.coeffs = BiquadCoeffs::make (EqType::lowShelf, r, 50.0, 0.71, s.sub);
-    }
-    m.punch = s.punch * 0.01f;
-    m.sustain = s.sustain * 0.01f;
-    m.harmonics = s.harm * 0.01f;
-    m.processFirst = firstFlag (s.chan);
-    m.processSecond = secondFlag (s.chan);
+    auto p = std::make_unique<orvo::OrvoMasterProcessor>();
+    p->lowEnd.prepare (m.sampleRate);
+    s.freq = setParameter (*p, orvo::id::leFreq, s.freq);
+    s.punch = setParameter (*p, orvo::id::lePunch, s.punch);
+    s.sustain = setParameter (*p, orvo::id::leSustain, s.sustain);
+    s.sub = setParameter (*p, orvo::id::leSub, s.sub);
+    s.harm = setParameter (*p, orvo::id::leHarm, s.harm);
+    setParameter (*p, orvo::id::leChan, (float) s.chan);
+    p->updateDspParameters();
+
+    const auto& mapped = p->lowEnd;
+    copyCoefficients (m.lowPass, mapped.lowPass);
+    copyCoefficients (m.highPass, mapped.highPass);
+    copyCoefficients (m.subShelf, mapped.subShelf);
+    m.harmonicHighPass.coeffs = mapped.harmonicHighPass.coeffs;
+    m.harmonicLowPass.coeffs = mapped.harmonicLowPass.coeffs;
+    m.lastFreq = mapped.lastFreq;
+    m.lastSubDb = mapped.lastSubDb;
+    m.punch = mapped.punch;
+    m.sustain = mapped.sustain;
+    m.harmonics = mapped.harmonics;
+    copyChannelFlags (m, mapped);
 }
 
 struct TransientSettings
@@ -68,16 +90,28 @@ struct TransientSettings
     int chan = 0;
 };
 
-inline void apply (orvo::Transients& m, const TransientSettings& s)
+inline void apply (orvo::Transients& m, TransientSettings& s)
 {
-    m.crossover.setFrequencies (s.xover1, s.xover2);
+    auto p = std::make_unique<orvo::OrvoMasterProcessor>();
+    p->transients.prepare (m.sampleRate);
+    s.xover1 = setParameter (*p, orvo::id::trX1, s.xover1);
+    s.xover2 = setParameter (*p, orvo::id::trX2, s.xover2);
     for (int k = 0; k < 3; ++k)
     {
-        m.attackAmount[k] = s.attack[k] * 0.01f;
-        m.sustainAmount[k] = s.sustain[k] * 0.01f;
+        s.attack[k] = setParameter (*p, orvo::id::tr (k, "attack"), s.attack[k]);
+        s.sustain[k] = setParameter (*p, orvo::id::tr (k, "sustain"), s.sustain[k]);
     }
-    m.processFirst = firstFlag (s.chan);
-    m.processSecond = secondFlag (s.chan);
+    setParameter (*p, orvo::id::trChan, (float) s.chan);
+    p->updateDspParameters();
+
+    const auto& mapped = p->transients;
+    m.crossover.setFrequencies (mapped.crossover.lowEdgeHz, mapped.crossover.highEdgeHz);
+    for (int k = 0; k < 3; ++k)
+    {
+        m.attackAmount[k] = mapped.attackAmount[k];
+        m.sustainAmount[k] = mapped.sustainAmount[k];
+    }
+    copyChannelFlags (m, mapped);
 }
 
 struct DynBand
@@ -92,22 +126,38 @@ struct DynamicsSettings
     int chan = 0;
 };
 
-inline void apply (orvo::MultibandDynamics& m, const DynamicsSettings& s)
+inline void apply (orvo::MultibandDynamics& m, DynamicsSettings& s)
 {
-    const float rate = static_cast<float> (m.sampleRate);
-    m.crossover.setFrequencies (s.xover1, s.xover2);
-    m.kneeDb = s.knee;
-    m.mix = s.mix * 0.01f;
+    auto p = std::make_unique<orvo::OrvoMasterProcessor>();
+    p->dynamics.prepare (m.sampleRate);
+    s.xover1 = setParameter (*p, orvo::id::dynX1, s.xover1);
+    s.xover2 = setParameter (*p, orvo::id::dynX2, s.xover2);
+    s.knee = setParameter (*p, orvo::id::dynKnee, s.knee);
+    s.mix = setParameter (*p, orvo::id::dynMix, s.mix);
+    setParameter (*p, orvo::id::dynChan, (float) s.chan);
     for (int k = 0; k < 3; ++k)
     {
-        m.bands[k].thresholdDb = s.band[k].thresh;
-        m.bands[k].ratio = s.band[k].ratio;
-        m.attackCoeff[k] = std::exp (-1.0f / (s.band[k].attack * 0.001f * rate));
-        m.releaseCoeff[k] = std::exp (-1.0f / (s.band[k].release * 0.001f * rate));
-        m.makeupGain[k] = dbToGain (s.band[k].gain);
+        s.band[k].thresh = setParameter (*p, orvo::id::dyn (k, "thresh"), s.band[k].thresh);
+        s.band[k].ratio = setParameter (*p, orvo::id::dyn (k, "ratio"), s.band[k].ratio);
+        s.band[k].attack = setParameter (*p, orvo::id::dyn (k, "attack"), s.band[k].attack);
+        s.band[k].release = setParameter (*p, orvo::id::dyn (k, "release"), s.band[k].release);
+        s.band[k].gain = setParameter (*p, orvo::id::dyn (k, "gain"), s.band[k].gain);
     }
-    m.processFirst = firstFlag (s.chan);
-    m.processSecond = secondFlag (s.chan);
+    p->updateDspParameters();
+
+    const auto& mapped = p->dynamics;
+    m.crossover.setFrequencies (mapped.crossover.lowEdgeHz, mapped.crossover.highEdgeHz);
+    m.kneeDb = mapped.kneeDb;
+    m.mix = mapped.mix;
+    for (int k = 0; k < 3; ++k)
+    {
+        m.bands[k].thresholdDb = mapped.bands[k].thresholdDb;
+        m.bands[k].ratio = mapped.bands[k].ratio;
+        m.attackCoeff[k] = mapped.attackCoeff[k];
+        m.releaseCoeff[k] = mapped.releaseCoeff[k];
+        m.makeupGain[k] = mapped.makeupGain[k];
+    }
+    copyChannelFlags (m, mapped);
 }
 
 struct VintageSettings
@@ -117,32 +167,36 @@ struct VintageSettings
     int chan = 0;
 };
 
-inline float onePole (double seconds, double rate) { return static_cast<float> (std::exp (-1.0 / (seconds * rate))); }
-
-inline void apply (orvo::VintageComp& m, const VintageSettings& s)
+inline void apply (orvo::VintageComp& m, VintageSettings& s)
 {
-    const double r = m.sampleRate;
-    m.model = std::min (std::max (s.mode, 0), 2);
-    m.kneeDb = m.model == 0 ? 6.0f : (m.model == 1 ? 12.0f : 24.0f);
-    m.thresholdDb = s.thresh;
-    m.ratio = s.ratio;
-    const double attack = (m.model == 1 && s.attack < 8.0f) ? 0.008 : s.attack * 0.001;
-    m.attackCoeff = onePole (attack, r);
-    const double release = s.release * 0.001;
-    m.releaseCoeff = onePole (release, r);
-    m.fastReleaseCoeff = onePole (0.25 * release, r);
-    m.slowReleaseCoeff = onePole (5.0 * release, r);
-    m.slowAttackCoeff = onePole (0.4, r);
-    m.makeupGain = dbToGain (s.makeup);
-    m.mix = s.mix * 0.01f;
-    if (s.hpf != m.sidechainHz)
-    {
-        m.sidechainHz = s.hpf;
-        for (auto& b : m.sidechainHighPass)
-            b.coeffs = orvo::BiquadCoeffs::make (orvo::EqType::lowCut, r, s.hpf, 0.71, 0.0);
-    }
-    m.processFirst = firstFlag (s.chan);
-    m.processSecond = secondFlag (s.chan);
+    auto p = std::make_unique<orvo::OrvoMasterProcessor>();
+    p->vintageComp.prepare (m.sampleRate);
+    setParameter (*p, orvo::id::vcMode, (float) s.mode);
+    s.thresh = setParameter (*p, orvo::id::vcThresh, s.thresh);
+    s.ratio = setParameter (*p, orvo::id::vcRatio, s.ratio);
+    s.attack = setParameter (*p, orvo::id::vcAttack, s.attack);
+    s.release = setParameter (*p, orvo::id::vcRelease, s.release);
+    s.makeup = setParameter (*p, orvo::id::vcMakeup, s.makeup);
+    s.mix = setParameter (*p, orvo::id::vcMix, s.mix);
+    s.hpf = setParameter (*p, orvo::id::vcHpf, s.hpf);
+    setParameter (*p, orvo::id::vcChan, (float) s.chan);
+    p->updateDspParameters();
+
+    const auto& mapped = p->vintageComp;
+    m.model = mapped.model;
+    m.kneeDb = mapped.kneeDb;
+    m.thresholdDb = mapped.thresholdDb;
+    m.ratio = mapped.ratio;
+    m.attackCoeff = mapped.attackCoeff;
+    m.releaseCoeff = mapped.releaseCoeff;
+    m.fastReleaseCoeff = mapped.fastReleaseCoeff;
+    m.slowReleaseCoeff = mapped.slowReleaseCoeff;
+    m.slowAttackCoeff = mapped.slowAttackCoeff;
+    m.makeupGain = mapped.makeupGain;
+    m.mix = mapped.mix;
+    m.sidechainHz = mapped.sidechainHz;
+    copyCoefficients (m.sidechainHighPass, mapped.sidechainHighPass);
+    copyChannelFlags (m, mapped);
 }
 
 // Runs a stereo signal through a module in pieces of the given size.
@@ -173,15 +227,6 @@ inline std::complex<double> tone (const std::vector<float>& x, double freq, doub
 }
 
 inline double toDb (double linear) { return 20.0 * std::log10 (linear); }
-
-// Sets a host parameter by its plain value and returns the value it took
-// (the parameter snaps to its step).
-inline float setParameter (orvo::OrvoMasterProcessor& p, const juce::String& id, float plain)
-{
-    auto* param = p.apvts.getParameter (id);
-    param->setValueNotifyingHost (param->convertTo0to1 (plain));
-    return p.apvts.getRawParameterValue (id)->load();
-}
 
 // Runs a stereo signal through processBlock in blocks of the given size.
 inline void runProcessor (orvo::OrvoMasterProcessor& p, std::vector<float>& left, std::vector<float>& right, int block)

@@ -20,44 +20,44 @@ using orvo::OrvoMasterProcessor;
 
 constexpr double pi = 3.14159265358979323846;
 
-// Designs band b the way the parameter mapping does: all four stages from the
-// cookbook (with the band's current dynamic gain when it is dynamic-capable)
-// and the detector for the band's type.
-void designBand (OrvoMasterProcessor& p, int b, const EqBandParams& params)
+// Sets band b through its host parameters and returns the values they took
+// after their own rounding; the processor's mapping designs the band at its
+// next parameter update.
+EqBandParams setBand (OrvoMasterProcessor& p, int b, const EqBandParams& params)
 {
-    auto& band = p.eqBands[b];
-    p.eqParams[b] = params;
-    const double rate = p.eqSampleRate;
-    const bool capable = params.on && params.dynamic && params.type <= 2;
-    const float d = capable ? band.dynGainDb : 0.0f;
-
-    const auto coeffs = BiquadCoeffs::make ((EqType) params.type, rate, params.freq, params.q, params.gainDb + d);
-    for (auto& stage : band.stages)
-        stage.coeffs = coeffs;
-    band.appliedDynGainDb = d;
-
-    BiquadCoeffs detector;
-    if (params.type == (int) EqType::highShelf)
-        detector = BiquadCoeffs::make (EqType::lowCut, rate, params.freq, 0.71, 0.0);
-    else if (params.type == (int) EqType::lowShelf)
-        detector = BiquadCoeffs::make (EqType::highCut, rate, params.freq, 0.71, 0.0);
-    else
+    auto set = [&p, b] (const char* key, float plain)
     {
-        const double w = 2.0 * pi * std::min ((double) params.freq, 0.49 * rate) / rate;
-        const double qd = std::clamp ((double) params.q, 0.5, 6.0);
-        const double alpha = std::sin (w) / (2.0 * qd);
-        const double a0 = 1.0 + alpha;
-        detector = { alpha / a0, 0.0, -alpha / a0, -2.0 * std::cos (w) / a0, (1.0 - alpha) / a0 };
-    }
-    band.detectors[0].coeffs = detector;
-    band.detectors[1].coeffs = detector;
+        auto* parameter = p.apvts.getParameter (orvo::id::eq (b, key));
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+        return p.apvts.getRawParameterValue (orvo::id::eq (b, key))->load();
+    };
+    EqBandParams took = params;
+    set ("on", params.on ? 1.0f : 0.0f);
+    set ("type", (float) params.type);
+    set ("chan", (float) params.channel);
+    took.freq = set ("freq", params.freq);
+    took.gainDb = set ("gain", params.gainDb);
+    took.q = set ("q", params.q);
+    set ("dyn", params.dynamic ? 1.0f : 0.0f);
+    took.dynThresholdDb = set ("thresh", params.dynThresholdDb);
+    took.dynRangeDb = set ("range", params.dynRangeDb);
+    return took;
+}
 
-    if (! capable)
-    {
-        band.detectorEnvelope = 0.0f;
-        band.dynGainDb = 0.0f;
-        p.eqDynamicGainDb[b].exchange (0.0f);
-    }
+// A Stereo dynamic bell at freq with Q 1.
+EqBandParams dynamicBell (double freq, float gainDb, float thresholdDb, float rangeDb)
+{
+    EqBandParams bell;
+    bell.on = true;
+    bell.type = (int) EqType::bell;
+    bell.channel = 0;
+    bell.freq = (float) freq;
+    bell.gainDb = gainDb;
+    bell.q = 1.0f;
+    bell.dynamic = true;
+    bell.dynThresholdDb = thresholdDb;
+    bell.dynRangeDb = rangeDb;
+    return bell;
 }
 
 // Runs the equalizer over whole buffers in pieces of uneven sizes, so that
@@ -132,13 +132,11 @@ TEST (Equalizer, MidAndSideResponsesAreTheProductOfTheirBands)
     {
         std::mt19937 rng (c.seed);
         OrvoMasterProcessor p;
-        p.prepareEqualizer (c.rate);
+        p.prepareToPlay (c.rate, 512);
         EqBandParams bands[8];
         for (int b = 0; b < 8; ++b)
-        {
-            bands[b] = randomBand (rng, c.channel);
-            designBand (p, b, bands[b]);
-        }
+            bands[b] = setBand (p, b, randomBand (rng, c.channel));
+        p.updateDspParameters();
 
         // A unit impulse in the left channel only: mid and side are both 0.5 delta.
         const int length = 1 << 17;
@@ -258,15 +256,16 @@ TEST (Equalizer, BandsThatAreOffLeaveTheSignalAlone)
 {
     std::mt19937 rng (11);
     OrvoMasterProcessor p;
-    p.prepareEqualizer (48000.0);
+    p.prepareToPlay (48000.0, 512);
     for (int b = 0; b < 8; ++b)
     {
         auto params = randomBand (rng, -1);
         params.gainDb = 12.0f;
         params.dynamic = true;
         params.on = false;
-        designBand (p, b, params);
+        setBand (p, b, params);
     }
+    p.updateDspParameters();
 
     std::normal_distribution<float> noise (0.0f, 0.3f);
     std::vector<float> left (4096), right (4096);
@@ -296,26 +295,20 @@ TEST (Equalizer, DynamicBellSettlesToTheGainOfItsDetectorLevel)
 {
     const double rate = 48000.0, freq = 3000.0;   // 16 samples per period
     OrvoMasterProcessor p;
-    p.prepareEqualizer (rate);
+    p.prepareToPlay (rate, 512);
+    for (int b = 2; b < 8; ++b)
+        setBand (p, b, EqBandParams {});   // off
 
-    EqBandParams bell;
-    bell.on = true;
-    bell.type = (int) EqType::bell;
-    bell.channel = 0;
-    bell.freq = (float) freq;
-    bell.gainDb = 3.0f;
-    bell.q = 1.0f;
-    bell.dynamic = true;
-    bell.dynThresholdDb = -30.0f;
-    bell.dynRangeDb = -4.0f;
-    designBand (p, 0, bell);
+    const auto bell = dynamicBell (freq, 3.0f, -30.0f, -4.0f);
+    setBand (p, 0, bell);
 
     // A dynamic high cut is not dynamic-capable: it never moves.
     EqBandParams cut = bell;
     cut.type = (int) EqType::highCut;
     cut.freq = 15000.0f;
     cut.q = 0.71f;
-    designBand (p, 1, cut);
+    setBand (p, 1, cut);
+    p.updateDspParameters();
     const auto cutCoeffs = p.eqBands[1].stages[0].coeffs;
     const double cutDb = 2.0 * cutCoeffs.magnitudeDb (freq, rate);
 
@@ -360,6 +353,53 @@ TEST (Equalizer, DynamicBellSettlesToTheGainOfItsDetectorLevel)
     }
     EXPECT_NEAR (largestPublished, -4.0f, 1e-4f);
 }
+// A Stereo dynamic bell hears the mid and the side signal: a tone at its
+// centre in the side alone (L = -R) moves it as far as the same tone in the
+// mid alone (L = R). At -20 dB the detector is far above -40 + 12 dB, so the
+// full range of -6 dB applies; at -60 dB it stays below -40 and nothing moves.
+// Through the host parameters and processBlock.
+TEST (Equalizer, StereoDynamicBandHearsTheSideSignal)
+{
+    const double rate = 48000.0, freq = 1000.0;
+    struct Case { const char* what; double sign; double amplitude; double expectedDb; };
+    const Case cases[] {
+        { "side, loud", -1.0, 0.1, -6.0 },
+        { "mid, loud", 1.0, 0.1, -6.0 },
+        { "side, quiet", -1.0, 0.001, 0.0 },
+        { "mid, quiet", 1.0, 0.001, 0.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        OrvoMasterProcessor p;
+        p.singleModule = 0;
+        for (int b = 1; b < 8; ++b)
+            setBand (p, b, EqBandParams {});   // off
+        setBand (p, 0, dynamicBell (freq, 0.0f, -40.0f, -6.0f));
+        p.prepareToPlay (rate, 512);
+
+        const int length = (int) rate, window = 4800;   // 1 s; the last 0.1 s measured
+        juce::AudioBuffer<float> buffer (2, length);
+        for (int t = 0; t < length; ++t)
+        {
+            const float x = (float) (c.amplitude * std::sin (2.0 * pi * freq * t / rate));
+            buffer.setSample (0, t, x);
+            buffer.setSample (1, t, (float) c.sign * x);
+        }
+        juce::MidiBuffer midi;
+        for (int start = 0; start < length; start += 512)
+        {
+            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start, std::min (512, length - start));
+            p.processBlock (block, midi);
+        }
+
+        const double gainDb = 20.0 * std::log10 (toneAmplitude (buffer.getReadPointer (0, length - window), window, freq, rate)
+                                                 / c.amplitude);
+        EXPECT_NEAR (gainDb, c.expectedDb, 0.05) << c.what;
+        EXPECT_NEAR (p.eqDynamicGainDb[0].load(), c.expectedDb, 0.02) << c.what;
+    }
+}
+
 // A sample that is not a finite number counts as silence: the output stays
 // finite and the filters go on as if the sample had been zero.
 TEST (Equalizer, NonFiniteInputCountsAsSilence)
@@ -368,15 +408,16 @@ TEST (Equalizer, NonFiniteInputCountsAsSilence)
     OrvoMasterProcessor withBad, withZeros;
     for (auto* p : { &withBad, &withZeros })
     {
-        p->prepareEqualizer (48000.0);
+        p->prepareToPlay (48000.0, 512);
         std::mt19937 bandRng (32);
         for (int b = 0; b < 8; ++b)
         {
             auto params = randomBand (bandRng, -1);
             params.dynamic = true;
             params.dynThresholdDb = -40.0f;
-            designBand (*p, b, params);
+            setBand (*p, b, params);
         }
+        p->updateDspParameters();
     }
 
     std::normal_distribution<float> noise (0.0f, 0.3f);

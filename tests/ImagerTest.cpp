@@ -18,22 +18,24 @@ using orvo::OrvoMasterProcessor;
 
 constexpr double pi = 3.14159265358979323846;
 
-// Sets the imager up the way the parameter mapping does; widths in percent.
+void setParameter (OrvoMasterProcessor& p, const juce::String& id, float plain)
+{
+    auto* parameter = p.apvts.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+}
+
+// Sets the imager's host parameters (crossovers at 200 Hz and 2 kHz, widths
+// in percent) and lets the processor's parameter mapping set it up.
 void setImager (OrvoMasterProcessor& p, float lowPct, float midPct, float highPct, bool monoBass, float monoFreq)
 {
-    auto& im = p.imager;
-    im.crossover.setFrequencies (200.0f, 2000.0f);
+    setParameter (p, orvo::id::imgX1, 200.0f);
+    setParameter (p, orvo::id::imgX2, 2000.0f);
     const float widths[] = { lowPct, midPct, highPct };
     for (int k = 0; k < 3; ++k)
-        im.width[k] = std::clamp (1.0f + widths[k] * 0.01f, 0.0f, 2.0f);
-    im.monoBass = monoBass;
-    if (monoFreq != im.monoFreq)
-    {
-        im.monoFreq = monoFreq;
-        const auto hp = BiquadCoeffs::make (EqType::lowCut, im.sampleRate, monoFreq, 0.70710678, 0.0);
-        im.monoHighPass[0].coeffs = hp;
-        im.monoHighPass[1].coeffs = hp;
-    }
+        setParameter (p, "img" + juce::String (k + 1) + "_width", widths[k]);
+    setParameter (p, orvo::id::imgMonoOn, monoBass ? 1.0f : 0.0f);
+    setParameter (p, orvo::id::imgMonoFreq, monoFreq);
+    p.updateDspParameters();
 }
 
 void runImager (OrvoMasterProcessor& p, std::vector<float>& left, std::vector<float>& right)
@@ -191,12 +193,6 @@ TEST (Imager, MonoBassHighPassesOnlyTheSide)
 // output mono, and mono bass takes the side part out of the low bass.
 TEST (Imager, HostParametersNarrowTheImageThroughTheProcessor)
 {
-    auto setParameter = [] (OrvoMasterProcessor& p, const juce::String& id, float plain)
-    {
-        auto* parameter = p.apvts.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-    };
-
     for (bool monoBassOnly : { false, true })
     {
         OrvoMasterProcessor p;

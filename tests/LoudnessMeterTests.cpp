@@ -103,6 +103,36 @@ TEST (LoudnessMeter, GatedIntegratedLoudness)
         }
 }
 
+// Programmes with blocks between the gates: each quiet part lies just inside
+// or just outside one gate, so a gate a couple of LU off changes the result.
+// Expected values from the segment levels alone (energy mean over the time
+// of the segments the gates keep).
+TEST (LoudnessMeter, GatesAtMinus70LufsAndMinus10Lu)
+{
+    struct Case { const char* what; std::vector<Segment> programme; double expected; };
+    const Case cases[] {
+        // Ungated mean 10 log10 ((40 x 10^-2 + 10 x 10^-2.9) / 50) = -20.83: the
+        // relative gate at -30.83 keeps the -29 part.
+        { "quiet part 9 LU down", { { -20, 40 }, { -29, 10 } }, -20.83 },
+        // Ungated mean -20.89: the gate at -30.89 drops the -31.5 part.
+        { "quiet part 11.5 LU down", { { -20, 40 }, { -31.5, 10 } }, -20.0 },
+        // Above the absolute gate and within 10 LU of each other: both count.
+        { "at -62 and -68 LUFS", { { -62, 10 }, { -68, 10 } }, -64.04 },
+        { "at -65 LUFS", { { -65, 20 } }, -65.0 },
+        // Below the absolute gate: left out before the relative gate is taken.
+        { "at -75 and -65 LUFS", { { -75, 10 }, { -65, 10 } }, -65.0 },
+    };
+
+    for (double rate : testRates)
+        for (const auto& c : cases)
+        {
+            LoudnessMeter m;
+            preparedMeter (m, rate);
+            SineFeeder (rate).feed (m, c.programme);
+            EXPECT_NEAR (m.integrated.load(), c.expected, 0.1) << rate << " Hz, " << c.what;
+        }
+}
+
 TEST (LoudnessMeter, MomentaryAndShortTermWindows)
 {
     for (double rate : testRates)

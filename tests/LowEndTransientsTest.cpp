@@ -469,66 +469,62 @@ TEST (LowEndTransients, RecoverFromNonFiniteInput)
 // ---------------------------------------------------------------------------
 // Through the processor
 
-// The processor's parameter mapping fills the fields the way the settings
-// helper of these tests does, so the module tests hold for the plug-in.
-TEST (LowEndTransients, ProcessorMappingFillsTheFieldsLikeTheTestSettings)
+// What the processor's parameter mapping makes of the host parameters, against
+// their meaning: Butterworth stages at the Low End frequency (-3.01 dB there),
+// the harmonic band from half to two and a half times it, the sub shelf's
+// gain at low frequencies, amounts in percent and the channel choice.
+TEST (LowEndTransients, ProcessorMappingGivesTheParametersTheirMeaning)
 {
+    const double leRate = 88200.0;
     orvo::OrvoMasterProcessor processor;
-    LowEndSettings le;
-    le.freq = setParameter (processor, "le_freq", 95.0f);
-    le.punch = setParameter (processor, "le_punch", 35.5f);
-    le.sustain = setParameter (processor, "le_sustain", -62.0f);
-    le.sub = setParameter (processor, "le_sub", 2.75f);
-    le.harm = setParameter (processor, "le_harm", 41.0f);
-    le.chan = static_cast<int> (setParameter (processor, "le_chan", 2.0f));
-    TransientSettings tr;
-    tr.xover1 = setParameter (processor, "tr_xover1", 310.0f);
-    tr.xover2 = setParameter (processor, "tr_xover2", 6200.0f);
-    tr.chan = static_cast<int> (setParameter (processor, "tr_chan", 1.0f));
+    const float freq = setParameter (processor, "le_freq", 95.0f);
+    setParameter (processor, "le_punch", 35.5f);
+    setParameter (processor, "le_sustain", -62.0f);
+    setParameter (processor, "le_sub", 2.75f);
+    setParameter (processor, "le_harm", 41.0f);
+    setParameter (processor, "le_chan", 2.0f);
+    setParameter (processor, "tr_xover1", 310.0f);
+    setParameter (processor, "tr_xover2", 6200.0f);
+    setParameter (processor, "tr_chan", 1.0f);
     for (int k = 0; k < 3; ++k)
     {
-        tr.attack[k] = setParameter (processor, "tr" + juce::String (k + 1) + "_attack", 20.0f - 40.0f * k);
-        tr.sustain[k] = setParameter (processor, "tr" + juce::String (k + 1) + "_sustain", -70.0f + 50.0f * k);
+        setParameter (processor, "tr" + juce::String (k + 1) + "_attack", 20.0f - 40.0f * k);
+        setParameter (processor, "tr" + juce::String (k + 1) + "_sustain", -70.0f + 50.0f * k);
     }
-    processor.prepareToPlay (88200.0, 64);
+    processor.prepareToPlay (leRate, 64);
 
-    orvo::LowEnd lowEnd;
-    lowEnd.prepare (88200.0);
-    apply (lowEnd, le);
-    const auto& got = processor.lowEnd;
-    EXPECT_EQ (got.lastFreq, lowEnd.lastFreq);
-    EXPECT_EQ (got.lastSubDb, lowEnd.lastSubDb);
-    EXPECT_EQ (got.punch, lowEnd.punch);
-    EXPECT_EQ (got.sustain, lowEnd.sustain);
-    EXPECT_EQ (got.harmonics, lowEnd.harmonics);
-    EXPECT_EQ (got.processFirst, lowEnd.processFirst);
-    EXPECT_EQ (got.processSecond, lowEnd.processSecond);
-    const auto sameDesign = [] (const orvo::Biquad& a, const orvo::Biquad& b) {
-        EXPECT_DOUBLE_EQ (a.coeffs.b0, b.coeffs.b0);
-        EXPECT_DOUBLE_EQ (a.coeffs.b1, b.coeffs.b1);
-        EXPECT_DOUBLE_EQ (a.coeffs.a1, b.coeffs.a1);
-        EXPECT_DOUBLE_EQ (a.coeffs.a2, b.coeffs.a2);
-    };
+    const auto& le = processor.lowEnd;
+    EXPECT_NEAR (freq, 95.0f, 0.01f);
+    const double cornerDb = 20.0 * std::log10 (std::sqrt (0.5));
     for (int i = 0; i < 4; ++i)
     {
-        sameDesign (got.lowPass[i], lowEnd.lowPass[i]);
-        sameDesign (got.highPass[i], lowEnd.highPass[i]);
+        EXPECT_NEAR (le.lowPass[i].coeffs.magnitudeDb (freq, leRate), cornerDb, 1e-3);
+        EXPECT_NEAR (le.highPass[i].coeffs.magnitudeDb (freq, leRate), cornerDb, 1e-3);
+        EXPECT_NEAR (le.lowPass[i].coeffs.magnitudeDb (10.0, leRate), 0.0, 1e-2);
+        EXPECT_NEAR (le.highPass[i].coeffs.magnitudeDb (2000.0, leRate), 0.0, 1e-2);
     }
-    sameDesign (got.subShelf[1], lowEnd.subShelf[1]);
-    sameDesign (got.harmonicHighPass, lowEnd.harmonicHighPass);
-    sameDesign (got.harmonicLowPass, lowEnd.harmonicLowPass);
+    EXPECT_NEAR (le.harmonicHighPass.coeffs.magnitudeDb (0.5 * freq, leRate), cornerDb, 1e-3);
+    EXPECT_NEAR (le.harmonicLowPass.coeffs.magnitudeDb (2.5 * freq, leRate), cornerDb, 1e-3);
+    for (const auto& shelf : le.subShelf)
+    {
+        EXPECT_NEAR (shelf.coeffs.magnitudeDb (2.0, leRate), 2.75, 0.01);
+        EXPECT_NEAR (shelf.coeffs.magnitudeDb (5000.0, leRate), 0.0, 0.01);
+    }
+    EXPECT_FLOAT_EQ (le.punch, 0.355f);
+    EXPECT_FLOAT_EQ (le.sustain, -0.62f);
+    EXPECT_FLOAT_EQ (le.harmonics, 0.41f);
+    EXPECT_FALSE (le.processFirst); // Side
+    EXPECT_TRUE (le.processSecond);
 
-    orvo::Transients transients;
-    transients.prepare (88200.0);
-    apply (transients, tr);
-    EXPECT_EQ (processor.transients.crossover.lowEdgeHz, transients.crossover.lowEdgeHz);
-    EXPECT_EQ (processor.transients.crossover.highEdgeHz, transients.crossover.highEdgeHz);
-    EXPECT_EQ (processor.transients.processFirst, transients.processFirst);
-    EXPECT_EQ (processor.transients.processSecond, transients.processSecond);
+    const auto& tr = processor.transients;
+    EXPECT_NEAR (tr.crossover.lowEdgeHz, 310.0f, 0.01f);
+    EXPECT_NEAR (tr.crossover.highEdgeHz, 6200.0f, 0.5f);
+    EXPECT_TRUE (tr.processFirst); // Mid
+    EXPECT_FALSE (tr.processSecond);
     for (int k = 0; k < 3; ++k)
     {
-        EXPECT_EQ (processor.transients.attackAmount[k], transients.attackAmount[k]);
-        EXPECT_EQ (processor.transients.sustainAmount[k], transients.sustainAmount[k]);
+        EXPECT_FLOAT_EQ (tr.attackAmount[k], 0.2f - 0.4f * k);
+        EXPECT_FLOAT_EQ (tr.sustainAmount[k], -0.7f + 0.5f * k);
     }
 }
 

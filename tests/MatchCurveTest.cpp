@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <complex>
+#include <thread>
 
 using orvo::OrvoMasterProcessor;
 
@@ -142,5 +143,29 @@ TEST (MatchCurve, SmoothingChangesRefitOnceThroughTheAsyncUpdate)
     EXPECT_TRUE (p.isUpdatePending());
     p.handleUpdateNowIfNeeded();
     p.handleUpdateNowIfNeeded();
+    EXPECT_EQ (p.matchEq.stagingVersion.load(), before + 1);
+}
+
+// Hosts automate on the audio thread, which must post no message: a change
+// there leaves a flag, and the message thread's poll refits once.
+TEST (MatchCurve, SmoothingAutomatedOffTheMessageThreadRefitsThroughThePoll)
+{
+    OrvoMasterProcessor p;
+    p.handleUpdateNowIfNeeded();
+    EXPECT_TRUE (p.requestPoll.isTimerRunning());
+    const int before = p.matchEq.stagingVersion.load();
+
+    std::thread audio ([&p]
+    {
+        auto* param = p.apvts.getParameter ("match_smooth");
+        for (float v : { 0.1f, 0.4f, 0.9f })
+            param->setValueNotifyingHost (v);
+    });
+    audio.join();
+
+    EXPECT_FALSE (p.isUpdatePending());
+    EXPECT_EQ (p.matchEq.stagingVersion.load(), before);
+    p.takeRequestsFromOtherThreads();
+    p.takeRequestsFromOtherThreads();
     EXPECT_EQ (p.matchEq.stagingVersion.load(), before + 1);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "dsp/MatchEq.h"
+#include "PeakingReference.h"
 
 #include <atomic>
 #include <cmath>
@@ -19,26 +20,6 @@ std::vector<float> noise (int n, unsigned seed)
     for (auto& x : v)
         x = dist (rng);
     return v;
-}
-
-// Magnitude of an RBJ peaking section with Q 1.6, straight from the cookbook's
-// closed form of |H(e^jw)|^2, independent of the bank's own design code.
-double peakingMagnitudeDb (double rate, double centre, double gainDb, double f)
-{
-    const double pi = 3.14159265358979323846;
-    const double a = std::pow (10.0, gainDb / 40.0);
-    const double w0 = 2.0 * pi * centre / rate;
-    const double alpha = std::sin (w0) / (2.0 * 1.6);
-    const double b0 = 1 + alpha * a, b1 = -2 * std::cos (w0), b2 = 1 - alpha * a;
-    const double a0 = 1 + alpha / a, a1 = -2 * std::cos (w0), a2 = 1 - alpha / a;
-    const double w = 2.0 * pi * f / rate;
-    auto mag2 = [w] (double c0, double c1, double c2)
-    {
-        const double re = c0 + c1 * std::cos (w) + c2 * std::cos (2 * w);
-        const double im = -c1 * std::sin (w) - c2 * std::sin (2 * w);
-        return re * re + im * im;
-    };
-    return 10.0 * std::log10 (mag2 (b0, b1, b2) / mag2 (a0, a1, a2));
 }
 
 // Steady-state gain of the first channel at one frequency, measured with a sine.
@@ -104,6 +85,66 @@ TEST (MatchEq, StagedCurveMatchesAnalyticPeakingProductScaledByAmount)
             if (std::abs (gains[k] * amount) >= 0.02f)
                 expected += peakingMagnitudeDb (rate, MatchEq::bandCentreHz (k), gains[k] * amount, f);
         EXPECT_NEAR (measuredGainDb (eq, rate, f), expected, 0.05) << f << " Hz";
+    }
+}
+
+// Sections skipped while the amount is 0 come back from a clear state: after
+// loud noise, amount 0 and silence, turning the amount up on silent input
+// leaves the output silent.
+TEST (MatchEq, SectionsComingBackStartFromSilence)
+{
+    MatchEq eq;
+    eq.prepare (48000.0);
+    float gains[15];
+    for (int k = 0; k < 15; ++k)
+        gains[k] = k % 2 == 0 ? 12.0f : -12.0f;
+    eq.stageGains (gains);
+
+    eq.amount = 1.0f;
+    auto l = noise (48000, 3), r = noise (48000, 4);
+    eq.process (l.data(), r.data(), 48000);
+    ASSERT_EQ (eq.activeCount, 15);
+
+    eq.amount = 0.0f;
+    std::vector<float> silenceL (96000, 0.0f), silenceR (96000, 0.0f);
+    eq.process (silenceL.data(), silenceR.data(), 96000);
+    ASSERT_EQ (eq.activeCount, 0);
+
+    eq.amount = 1.0f;
+    std::fill (silenceL.begin(), silenceL.end(), 0.0f);
+    std::fill (silenceR.begin(), silenceR.end(), 0.0f);
+    eq.process (silenceL.data(), silenceR.data(), 4800);
+    EXPECT_EQ (eq.activeCount, 15);
+    for (int i = 0; i < 4800; ++i)
+    {
+        ASSERT_EQ (silenceL[(size_t) i], 0.0f) << i;
+        ASSERT_EQ (silenceR[(size_t) i], 0.0f) << i;
+    }
+}
+
+// A burst near the float limit overflows between the sections; the states it
+// made non-finite are cleared, so the following audio comes out finite.
+TEST (MatchEq, RecoversFromAnOverflowingBurst)
+{
+    MatchEq eq;
+    eq.prepare (48000.0);
+    float gains[15];
+    std::fill (std::begin (gains), std::end (gains), 12.0f);
+    eq.stageGains (gains);
+    eq.amount = 1.0f;
+
+    std::vector<float> l (512), r (512);
+    for (size_t i = 0; i < l.size(); ++i)
+        l[i] = r[i] = (i / 24) % 2 == 0 ? 3.0e38f : -3.0e38f;
+    eq.process (l.data(), r.data(), 512);
+
+    l = noise (4800, 5);
+    r = noise (4800, 6);
+    eq.process (l.data(), r.data(), 4800);
+    for (size_t i = 0; i < l.size(); ++i)
+    {
+        ASSERT_TRUE (std::isfinite (l[i])) << i;
+        ASSERT_TRUE (std::isfinite (r[i])) << i;
     }
 }
 

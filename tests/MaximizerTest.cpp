@@ -8,11 +8,13 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <complex>
 #include <iostream>
 #include <limits>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace
@@ -22,28 +24,46 @@ using orvo::Maximizer;
 constexpr double pi = 3.14159265358979323846;
 constexpr int clean = 0, punch = 1, loud = 2, transparent = 3, smooth = 4, aggressive = 5;
 
-double coefficientFor (double seconds, double rate) { return std::exp (-1.0 / (seconds * rate)); }
 
-// Fills the fields the way the parameter mapping does: ceiling in dB,
-// release in ms, link in percent, quality 0/1/2 for 4x/8x/16x.
-void configure (Maximizer& m, int mode, float ceilingDb, float releaseMs, float linkPct, int quality, bool truePeak)
+void setParameter (orvo::OrvoMasterProcessor& p, const juce::String& id, float plain)
 {
-    m.ceilingGain = std::pow (10.0f, ceilingDb * 0.05f);
-    m.mode = mode;
-    m.truePeakOn = truePeak;
-    m.stereoLink = std::clamp (linkPct * 0.01f, 0.0f, 1.0f);
-    const int phases[] = { 4, 8, 16 };
-    if (m.detector.phaseCount != phases[quality])
-        m.detector.setPhases (phases[quality]);
+    auto* parameter = p.apvts.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+}
+
+// Sets the host parameters of a processor and takes what its parameter
+// mapping makes of them: ceiling in dB, release in ms, link in percent,
+// quality 0/1/2 for 4x/8x/16x. A test that configures often passes one
+// processor for all its calls.
+void configure (orvo::OrvoMasterProcessor& p, Maximizer& m, int mode, float ceilingDb, float releaseMs, float linkPct,
+                int quality, bool truePeak)
+{
+    p.maximizer.prepare (m.sampleRate);
+    setParameter (p, orvo::id::maxMode, (float) mode);
+    setParameter (p, orvo::id::maxCeiling, ceilingDb);
+    setParameter (p, orvo::id::maxRelease, releaseMs);
+    setParameter (p, orvo::id::maxLink, linkPct);
+    setParameter (p, orvo::id::maxQuality, (float) quality);
+    setParameter (p, orvo::id::maxTruePeak, truePeak ? 1.0f : 0.0f);
+    p.updateDspParameters();
+
+    const auto& mapped = p.maximizer;
+    m.ceilingGain = mapped.ceilingGain;
+    m.mode = mapped.mode;
+    m.truePeakOn = mapped.truePeakOn;
+    m.stereoLink = mapped.stereoLink;
+    if (m.detector.phaseCount != mapped.detector.phaseCount)
+        m.detector.setPhases (mapped.detector.phaseCount);
     if (m.mode != m.appliedMode)
         m.applyMode (m.mode);
+    m.releaseCoeff = mapped.releaseCoeff;
+    m.slowReleaseCoeff = mapped.slowReleaseCoeff;
+}
 
-    double t = releaseMs;
-    if (mode == aggressive) t *= 0.4;
-    if (mode == smooth) t = std::max (2.0 * releaseMs, 150.0);
-    const double k = mode == smooth ? 12.0 : 6.0;
-    m.releaseCoeff = (float) coefficientFor (t * 0.001, m.sampleRate);
-    m.slowReleaseCoeff = (float) coefficientFor (k * t * 0.001, m.sampleRate);
+void configure (Maximizer& m, int mode, float ceilingDb, float releaseMs, float linkPct, int quality, bool truePeak)
+{
+    orvo::OrvoMasterProcessor p;
+    configure (p, m, mode, ceilingDb, releaseMs, linkPct, quality, truePeak);
 }
 
 // Processes whole buffers in pieces of the given size.
@@ -208,6 +228,87 @@ TEST (Maximizer, TopBandGoesWhileLimiting)
         EXPECT_GT (low, 0.5) << "mode " << mode;
         EXPECT_LT (20.0 * std::log10 (top / low), 20.0 * std::log10 (0.05 / 2.0) - 40.0) << "mode " << mode;
     }
+}
+
+// At low rates the look-ahead line is shorter than the top-band filter's
+// delay: every character, with and without true peak, stays within its lines
+// (shown under AddressSanitizer) and limits a loud low tone smoothly, without
+// stale filtered samples.
+TEST (Maximizer, LowAndHighRatesKeepWithinTheLines)
+{
+    for (double rate : { 1000.0, 2000.0, 2916.0, 3000.0, 3100.0, 8000.0, 768000.0 })
+        for (int mode = 0; mode < 6; ++mode)
+            for (bool truePeak : { false, true })
+            {
+                Maximizer m;
+                m.prepare (rate);
+                configure (m, mode, -1.0f, 100.0f, 100.0f, 1, truePeak);
+                const auto settled = (size_t) m.latencySamples + 200;
+                const size_t length = settled + 3000;
+                std::vector<float> left (length), right (length);
+                for (size_t t = 0; t < length; ++t)
+                    left[t] = right[t] = 2.0f * (float) std::sin (2.0 * pi * 0.005 * (double) t);
+                run (m, left, right, 61);
+
+                for (size_t t = 0; t < length; ++t)
+                {
+                    ASSERT_LE (std::abs (left[t]), m.ceilingGain) << rate << " Hz, mode " << mode << " at " << t;
+                    // Once the gain has come down, the limited tone (at most 0.063 a sample
+                    // unlimited) moves by less than 0.1 a sample, soft clipping included.
+                    if (t > settled)
+                        ASSERT_LT (std::abs (left[t] - left[t - 1]), 0.1f) << rate << " Hz, mode " << mode << " at " << t;
+                }
+            }
+}
+
+// The window takes the reduction with an exchange to 0 while the limiter
+// raises it. The input falls a little with every piece, so every value taken
+// must be below the one taken before it: a take undone by a write-back of
+// the old value would hand over the same reduction twice.
+TEST (Maximizer, ReductionTakenWhileRaisedIsNeverHandedOverTwice)
+{
+    Maximizer m;
+    m.prepare (48000.0);
+    configure (m, clean, -1.0f, 1.0f, 100.0f, 0, false);
+
+    constexpr int pieces = 300000, piece = 64, warmUp = 100;
+    std::atomic<int> processed { 0 };
+    std::atomic<bool> done { false };
+    int repeated = 0, taken = 0;
+    std::thread window ([&]
+    {
+        while (processed.load() < warmUp)
+            std::this_thread::yield();
+        m.gainReductionDb.exchange (0.0f);
+        float last = std::numeric_limits<float>::infinity();
+        while (! done.load())
+        {
+            const float value = m.gainReductionDb.exchange (0.0f);
+            if (value == 0.0f)
+                continue;
+            ++taken;
+            repeated += value >= last;
+            last = value;
+        }
+    });
+
+    // From 58 dB over the ceiling down to 8 dB, evenly in dB.
+    std::vector<float> left (piece), right (piece);
+    for (int k = 0; k < pieces; ++k)
+    {
+        for (int t = 0; t < piece; ++t)
+        {
+            const double overDb = 58.0 - 50.0 * (double) (k * piece + t) / (pieces * piece);
+            left[(size_t) t] = right[(size_t) t] = (float) std::pow (10.0, overDb / 20.0);
+        }
+        m.process (left.data(), right.data(), piece);
+        processed.store (k + 1);
+    }
+    done = true;
+    window.join();
+
+    EXPECT_GT (taken, 0);
+    EXPECT_EQ (repeated, 0) << "of " << taken << " takes";
 }
 
 // True peak switched on and off while a loud low tone is limited: the
@@ -410,9 +511,10 @@ TEST (Maximizer, CharacterChangeMakesNoGainJump)
     const int hold = 12000, piece = 64;
     std::vector<float> left (piece), right (piece);
     float previous = 0.0f;
+    orvo::OrvoMasterProcessor mapping;
     for (size_t i = 0; i < modes.size(); ++i)
     {
-        configure (m, modes[i], 20.0f * std::log10 (0.9f), 10.0f, 100.0f, 2, false);
+        configure (mapping, m, modes[i], 20.0f * std::log10 (0.9f), 10.0f, 100.0f, 2, false);
         const int unchanged = 6 + m.paths[0].extraDelay;
         for (int done = 0; done < hold; done += piece)
         {
@@ -438,6 +540,7 @@ TEST (Maximizer, NoOutputSampleExceedsTheCeiling)
     const int pieces[] = { 1, 7, 32, 513 };
     const float drive = std::pow (10.0f, 24.0f / 20.0f);
     std::mt19937 rng (7);
+    orvo::OrvoMasterProcessor mapping;
 
     for (double rate : rates)
         for (int mode = 0; mode < 6; ++mode)
@@ -448,7 +551,7 @@ TEST (Maximizer, NoOutputSampleExceedsTheCeiling)
                         Maximizer m;
                         m.prepare (rate);
                         const float ceilingDb = -0.1f - 2.9f * std::uniform_real_distribution<float> (0.0f, 1.0f) (rng);
-                        configure (m, mode, ceilingDb, 1.0f + 500.0f * std::uniform_real_distribution<float> (0.0f, 1.0f) (rng),
+                        configure (mapping, m, mode, ceilingDb, 1.0f + 500.0f * std::uniform_real_distribution<float> (0.0f, 1.0f) (rng),
                                    link, quality, truePeak);
 
                         const size_t length = 1536;
@@ -571,6 +674,7 @@ enum class Reading { meter, ideal };
 void checkTruePeakOvershoot (Reading reading, bool withSquares)
 {
     const size_t from = 1000;
+    orvo::OrvoMasterProcessor mapping;
     for (double rate : { 44100.0, 48000.0, 96000.0 })
         for (const auto& signal : hardDrivenSignals (rate, withSquares))
             for (int quality : { 2, 1, 0 })
@@ -581,7 +685,7 @@ void checkTruePeakOvershoot (Reading reading, bool withSquares)
                 {
                     Maximizer m;
                     m.prepare (rate);
-                    configure (m, mode, -1.0f, 60.0f, 100.0f, quality, true);
+                    configure (mapping, m, mode, -1.0f, 60.0f, 100.0f, quality, true);
                     auto left = signal.left, right = signal.right;
                     run (m, left, right, 512);
                     const double peak = reading == Reading::meter ? meterTruePeak (left, right, from, rate) : truePeakOf (left, right, from);
@@ -670,12 +774,6 @@ TEST (Maximizer, TimeStampRenormalisationKeepsTheOutput)
     {
         EXPECT_LT (path.time, 1 << 20);
     }
-}
-
-void setParameter (orvo::OrvoMasterProcessor& p, const juce::String& id, float plain)
-{
-    auto* parameter = p.apvts.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
 }
 
 void processBlocks (orvo::OrvoMasterProcessor& p, std::vector<float>& left, std::vector<float>& right, int block)
@@ -770,3 +868,131 @@ TEST (Maximizer, NonFiniteInputStaysWithinTheCeiling)
     }
 }
 } // namespace
+
+namespace
+{
+// A processor running the Maximizer alone, set through its host parameters.
+struct MaximizerHost
+{
+    orvo::OrvoMasterProcessor p;
+
+    MaximizerHost (double rate, int mode, float ceilingDb, float releaseMs, bool truePeak, float thresholdDb = 0.0f)
+    {
+        p.singleModule = 6;
+        setParameter (p, orvo::id::maxMode, (float) mode);
+        setParameter (p, orvo::id::maxCeiling, ceilingDb);
+        setParameter (p, orvo::id::maxRelease, releaseMs);
+        setParameter (p, orvo::id::maxTruePeak, truePeak ? 1.0f : 0.0f);
+        setParameter (p, orvo::id::maxThreshold, thresholdDb);
+        p.prepareToPlay (rate, 512);
+    }
+
+    float value (const juce::String& id) { return p.apvts.getRawParameterValue (id)->load(); }
+};
+} // namespace
+
+// One peak of 1.0 over a steady 0.1 (Clean, 44.1 kHz, true peak off, 10 ms
+// release). The peak needs the gain g = ceiling / 1.0; the look-ahead of
+// Clean is 2 ms, L = 88 samples. The gain computer holds g for the L samples
+// the peak spends in its window, then releases with c = exp(-1 / (0.010 x
+// 44100)), and the moving average of length L smooths that. j samples after
+// the peak has left, the reduction 1 - gain is therefore
+//   (1 - g) (L - j + c (1 - c^j) / (1 - c)) / L        for 0 <= j <= L,
+//   (1 - g) c^(j - L + 1) (1 - c^L) / ((1 - c) L)      for j >= L.
+TEST (Maximizer, GainAfterOnePeakHoldsForTheLookAheadThenReleases)
+{
+    const double rate = 44100.0;
+    MaximizerHost host (rate, clean, -1.0f, 10.0f, false);
+    ASSERT_EQ (host.p.getLatencySamples(), 270);
+
+    const int look = 88;
+    const double g = std::pow (10.0, host.value (orvo::id::maxCeiling) / 20.0);
+    const double c = std::exp (-1.0 / (0.001 * host.value (orvo::id::maxRelease) * rate));
+
+    const size_t length = 4000, peak = 1000, out = peak + 270;
+    std::vector<float> left (length, 0.1f), right (length, 0.1f);
+    left[peak] = 1.0f;
+    processBlocks (host.p, left, right, 512);
+
+    EXPECT_NEAR (left[out], g, 1e-6);
+    for (int j = 1; j <= look + 600; ++j)
+    {
+        const double reduction = j <= look ? (1.0 - g) * (look - j + c * (1.0 - std::pow (c, j)) / (1.0 - c)) / look
+                                           : (1.0 - g) * std::pow (c, j - look + 1) * (1.0 - std::pow (c, look)) / ((1.0 - c) * look);
+        ASSERT_NEAR (left[out + (size_t) j] / 0.1, 1.0 - reduction, 2e-6) << j << " samples after the peak";
+        ASSERT_NEAR (right[out + (size_t) j] / 0.1, 1.0 - reduction, 2e-6) << j << " samples after the peak (linked)";
+    }
+}
+
+// Transparent adds a slow stage that follows the fast one down with a 30 ms
+// attack, releases six times slower and holds the gain once the fast stage
+// has let go. A burst keeping the gain at g for D samples leaves the slow
+// stage S = (1 - g)(1 - exp(-D / 30 ms)) below unity. The fast stage (time
+// constant T) climbs back to that level in T ln((1 - g) / S), and from then
+// on the slow stage releases with 6 T, so a fixed time later the reduction
+// left is proportional to S^(5/6). Two bursts of 90 ms and 30 ms therefore
+// leave reductions in the ratio ((1 - e^-3) / (1 - e^-1))^(5/6).
+TEST (Maximizer, SlowStageFollowsTheReductionWithItsAttackTime)
+{
+    const double rate = 48000.0;
+    const int look = 288;   // Transparent looks 6 ms ahead
+    auto reductionAfterBurst = [rate, look] (double heldSeconds)
+    {
+        MaximizerHost host (rate, transparent, -0.92f, 1.0f, false);
+        // The gain stays at g while a burst sample is in the look-ahead window.
+        const size_t held = (size_t) std::lround (heldSeconds * rate), burst = held - (size_t) look + 1;
+        const size_t start = 2000, length = start + burst + 3000;
+        std::vector<float> left (length, 0.3f), right (length, 0.3f);
+        std::fill_n (left.begin() + (long) start, burst, 1.8f);
+        std::fill_n (right.begin() + (long) start, burst, 1.8f);
+        processBlocks (host.p, left, right, 512);
+        // 15 ms after the last burst sample has left: the fast stage is back at unity.
+        const size_t at = start + burst - 1 + (size_t) host.p.getLatencySamples() + (size_t) (0.015 * rate);
+        return 1.0 - left[at] / 0.3;
+    };
+
+    const double shortBurst = reductionAfterBurst (0.030), longBurst = reductionAfterBurst (0.090);
+    ASSERT_GT (shortBurst, 1e-3);
+    EXPECT_NEAR (longBurst / shortBurst, std::pow ((1.0 - std::exp (-3.0)) / (1.0 - std::exp (-1.0)), 5.0 / 6.0), 0.02);
+}
+
+// The threshold is a pre-gain in front of the limiter. A 997 Hz sine of
+// amplitude A in both channels measures 20 log10 A LUFS; here one of 0.1
+// carries a lone sample of 0.6 every half second. While that peak stays
+// under the -1 dB ceiling the limiter is idle and the master gets louder by
+// exactly the threshold's fall; once the limiter catches the peaks, lower
+// thresholds still make it louder, by a little less.
+TEST (Maximizer, LoweringTheThresholdRaisesTheLoudnessThroughTheProcessor)
+{
+    const double rate = 48000.0;
+    const float amplitude = 0.1f, spike = 0.6f, ceiling = std::pow (10.0f, -1.0f / 20.0f);
+    auto loudnessAt = [&] (float thresholdDb, float& peak)
+    {
+        MaximizerHost host (rate, clean, -1.0f, 10.0f, true, thresholdDb);
+        const size_t length = (size_t) (3.0 * rate);
+        std::vector<float> left (length), right (length);
+        for (size_t t = 0; t < length; ++t)
+            left[t] = right[t] = t % 24000 == 12000 ? spike : amplitude * (float) std::sin (2.0 * pi * 997.0 * (double) t / rate);
+        processBlocks (host.p, left, right, 512);
+        peak = *std::max_element (left.begin(), left.end());
+        return host.p.outputMeter.integrated.load();
+    };
+
+    const float toneLufs = 20.0f * std::log10 (amplitude);
+    float peak = 0.0f, previous = -100.0f;
+    for (float thresholdDb : { 0.0f, -1.5f, -3.0f })
+    {
+        previous = loudnessAt (thresholdDb, peak);
+        EXPECT_NEAR (previous, toneLufs - thresholdDb, 0.1) << "threshold " << thresholdDb;
+        EXPECT_NEAR (peak, spike * std::pow (10.0f, -thresholdDb / 20.0f), 1e-5f) << "threshold " << thresholdDb;
+    }
+
+    for (float thresholdDb : { -6.0f, -12.0f, -18.0f })
+    {
+        const float lufs = loudnessAt (thresholdDb, peak);
+        EXPECT_GT (lufs, previous) << "threshold " << thresholdDb;
+        EXPECT_NEAR (lufs, toneLufs - thresholdDb, 0.5) << "threshold " << thresholdDb;
+        EXPECT_LE (peak, ceiling) << "threshold " << thresholdDb;
+        previous = lufs;
+    }
+}

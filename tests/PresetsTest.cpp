@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <iterator>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -90,29 +92,90 @@ TEST (FactoryPresets, ListOrderNamesAndCategories)
     EXPECT_TRUE (preset (0).values.empty());
 }
 
-// Checksums over every preset, worked out separately from the preset tables
-// and rules: the pair count, a hash of the identifiers joined by "," in order,
-// the sum of the values and the sum of (position + 1) x value. A slip in any
-// table cell, a dropped, added or reordered pair changes at least one figure.
-TEST (FactoryPresets, EveryPresetMatchesItsChecksums)
+using Pairs = std::vector<std::pair<const char*, float>>;
+
+void expectPairs (const Preset& p, const Pairs& expected)
+{
+    SCOPED_TRACE (p.name.toStdString());
+    ASSERT_EQ (p.values.size(), expected.size());
+    for (size_t k = 0; k < expected.size(); ++k)
+    {
+        EXPECT_EQ (p.values[k].first, juce::String (expected[k].first)) << "pair " << k;
+        EXPECT_NEAR (p.values[k].second, expected[k].second, 1e-5f) << expected[k].first;
+    }
+}
+
+// The four fixes, pair by pair as they are listed.
+TEST (FactoryPresets, FixesListTheirPairsInOrder)
+{
+    expectPairs (preset (11), { { "eq_on", 0 }, { "le_on", 1 }, { "le_punch", 40 }, { "le_sustain", -20 }, { "max_on", 1 },
+                                { "max_threshold", 0 } });
+    expectPairs (preset (12), { { "eq_on", 1 }, { "eq1_on", 1 }, { "eq1_freq", 25 }, { "eq3_gain", -1.5f }, { "eq3_freq", 220 },
+                                { "le_on", 1 }, { "le_punch", 15 }, { "le_sustain", -25 }, { "img_on", 1 }, { "img_mono_on", 1 },
+                                { "img_mono_freq", 130 }, { "max_on", 1 }, { "max_threshold", -2 } });
+    expectPairs (preset (13), { { "eq_on", 0 }, { "clip_on", 1 }, { "clip_drive", 0 }, { "clip_ceiling", 0.5f }, { "clip_soft", 25 },
+                                { "max_on", 1 }, { "max_threshold", -5 }, { "max_ceiling", -1 }, { "max_release", 60 } });
+    expectPairs (preset (14), { { "eq_on", 0 }, { "max_on", 1 }, { "max_threshold", -3 }, { "max_ceiling", -1 },
+                                { "max_release", 200 }, { "max_mode", 0 }, { "max_truepeak", 1 } });
+}
+
+// Every profile preset worked out by hand from the profile rule and its
+// profile row, e.g. Peak-Time / Berlin (-8 LUFS, clip amount 2, exciter 10 %),
+// Dub Techno (-11 LUFS, no clipper, no exciter) and Vinyl Pre-Master (its
+// 30 Hz low cut and -0.5 dB air). The clip ceiling is
+// min (clamp (4 - amount, 1, 3.5) - 1, 3), the threshold -clamp (lufs + 16, 0, 20).
+TEST (FactoryPresets, ProfilePresetsPairByPair)
+{
+    auto profilePairs = [] (float lowCut, float air, float punch, float sustain, float harm, float ratio,
+                            const Pairs& exciter, float monoHz, float midWidth, float highWidth, const Pairs& clipper,
+                            float threshold, float release)
+    {
+        Pairs pairs { { "eq_on", 1 }, { "eq1_on", 1 }, { "eq1_freq", lowCut }, { "eq7_gain", air },
+                      { "le_on", 1 }, { "le_freq", 120 }, { "le_punch", punch }, { "le_sustain", sustain }, { "le_harm", harm },
+                      { "dyn_on", 1 }, { "dyn_knee", 10 }, { "dyn_xover1", 150 },
+                      { "dyn1_thresh", -18 }, { "dyn1_ratio", ratio }, { "dyn1_attack", 40 }, { "dyn1_release", 200 },
+                      { "dyn2_thresh", -20 }, { "dyn2_ratio", ratio }, { "dyn2_attack", 20 }, { "dyn2_release", 120 },
+                      { "dyn3_thresh", -26 }, { "dyn3_ratio", ratio }, { "dyn3_attack", 20 }, { "dyn3_release", 120 } };
+        pairs.insert (pairs.end(), exciter.begin(), exciter.end());
+        const Pairs imager { { "img_on", 1 }, { "img_mono_on", 1 }, { "img_mono_freq", monoHz }, { "img2_width", midWidth },
+                             { "img3_width", highWidth } };
+        pairs.insert (pairs.end(), imager.begin(), imager.end());
+        pairs.insert (pairs.end(), clipper.begin(), clipper.end());
+        const Pairs maximizer { { "max_on", 1 }, { "max_threshold", threshold }, { "max_ceiling", -1 }, { "max_truepeak", 1 },
+                                { "max_release", release } };
+        pairs.insert (pairs.end(), maximizer.begin(), maximizer.end());
+        return pairs;
+    };
+
+    // Clip ceiling min (clamp (4 - 2, 1, 3.5) - 1, 3) = 1; threshold -clamp (-8 + 16, 0, 20) = -8; -8 > -9.5: 60 ms.
+    expectPairs (preset (1), profilePairs (22, 0.5f, 20, -10, 10, 1.5f,
+                                           { { "exc_on", 1 }, { "exc1_amount", 0 }, { "exc3_amount", 10 }, { "exc3_mode", 0 } },
+                                           120, 5, 10,
+                                           { { "clip_on", 1 }, { "clip_drive", 0 }, { "clip_soft", 30 }, { "clip_ceiling", 1 } },
+                                           -8, 60));
+    auto exciter = [] (float highs) { return Pairs { { "exc_on", 1 }, { "exc1_amount", 0 }, { "exc3_amount", highs }, { "exc3_mode", 0 } }; };
+    auto clipper = [] (float soft, float ceiling) { return Pairs { { "clip_on", 1 }, { "clip_drive", 0 }, { "clip_soft", soft }, { "clip_ceiling", ceiling } }; };
+    expectPairs (preset (2), profilePairs (22, 0.5f, 30, -15, 20, 2, exciter (15), 130, 0, 10, clipper (15, 0), -9, 60));
+    expectPairs (preset (3), profilePairs (22, 0.5f, 15, 0, 5, 1.4f, {}, 120, 5, 12, clipper (40, 1.5f), -7, 60));
+    expectPairs (preset (4), profilePairs (22, 0.5f, 10, 10, 5, 1.4f, exciter (10), 110, 8, 20, clipper (50, 2), -7, 60));
+    expectPairs (preset (5), profilePairs (22, 0.5f, 25, -20, 5, 1.3f, exciter (5), 120, 5, 10, clipper (50, 2), -6, 100));
+    // Threshold -clamp (-11 + 16, 0, 20) = -5; 100 ms.
+    expectPairs (preset (6), profilePairs (22, 0.5f, 0, 15, 0, 1.25f, {}, 100, 10, 20, {}, -5, 100));
+    expectPairs (preset (7), profilePairs (22, 0.5f, 20, -10, 10, 1.6f, {}, 120, 5, 10, clipper (30, 1), -8, 60));
+    expectPairs (preset (8), profilePairs (22, 0.5f, 10, 0, 10, 1.4f, exciter (15), 120, 8, 12, clipper (50, 2), -6, 100));
+    expectPairs (preset (9), profilePairs (30, -0.5f, 0, 0, 0, 1.4f, {}, 150, 0, 5, {}, -5, 100));
+    expectPairs (preset (10), profilePairs (22, 0.5f, 15, 0, 10, 1.4f, exciter (5), 120, 5, 10, clipper (50, 2.5f), -2, 100));
+}
+
+// Checksums over the style presets: the pair count, a hash of the
+// identifiers joined by "," in order, the sum of the values and the sum of
+// (position + 1) x value. They detect a change in a style table cell, a
+// dropped, added or reordered pair; the derived values themselves are checked
+// against worked-out figures below.
+TEST (FactoryPresets, StylePresetsMatchTheirChecksums)
 {
     struct Sum { size_t pairs; uint32_t idHash; double sum; double weighted; };
     const Sum expected[] = {
-        { 0, 0x811c9dc5u, 0.0, 0.0 },              // Default
-        { 42, 0x41aeebc2u, 1020.0, 19709.0 },      // Peak-Time / Berlin
-        { 42, 0x41aeebc2u, 1029.5, 19525.0 },      // Hard / Industrial
-        { 38, 0x0b63134fu, 1022.2, 18950.1 },      // Hypnotic / Raw Groove
-        { 42, 0x41aeebc2u, 1049.7, 20660.6 },      // Melodic Techno
-        { 42, 0x41aeebc2u, 1067.4, 21988.2 },      // Minimal
-        { 34, 0x52323245u, 1009.25, 18590.5 },     // Dub Techno
-        { 38, 0x0b63134fu, 1009.3, 18531.4 },      // Acid Techno
-        { 42, 0x41aeebc2u, 1092.7, 22525.6 },      // Detroit / Machine Funk
-        { 34, 0x52323245u, 1026.7, 19133.6 },      // Vinyl Pre-Master
-        { 42, 0x41aeebc2u, 1087.2, 22303.1 },      // Streaming Version
-        { 6, 0xbf3f418bu, 22.0, 47.0 },            // Kick Punch Only
-        { 13, 0xd5e13a8du, 367.5, 2518.0 },        // Club Low-End Fix (mono + tight)
-        { 9, 0x4efd74f5u, 81.5, 632.0 },           // Clip + Limit (loud, transparent)
-        { 7, 0x818d109du, 198.0, 996.0 },          // Transparent Limiter Only
         { 46, 0x8703086fu, 14542.8, 175812.2 },    // Studio (clean reference)
         { 69, 0x32269dceu, 14915.0, 243289.5 },    // Club (big system)
         { 70, 0x6d085becu, 15030.6, 248147.3 },    // Festival (outdoor, loudest)
@@ -130,22 +193,23 @@ TEST (FactoryPresets, EveryPresetMatchesItsChecksums)
     };
 
     const auto& list = orvo::getFactoryPresets();
-    ASSERT_EQ (list.size(), std::size (expected));
+    ASSERT_EQ (list.size(), 15 + std::size (expected));
 
-    for (size_t i = 0; i < list.size(); ++i)
+    for (size_t i = 0; i < std::size (expected); ++i)
     {
+        const auto& p = list[15 + i];
         std::string ids;
         double sum = 0.0, weighted = 0.0;
-        for (size_t k = 0; k < list[i].values.size(); ++k)
+        for (size_t k = 0; k < p.values.size(); ++k)
         {
-            const auto& [id, value] = list[i].values[k];
+            const auto& [id, value] = p.values[k];
             ids += (k == 0 ? "" : ",") + id.toStdString();
             sum += value;
             weighted += double (k + 1) * value;
         }
 
-        SCOPED_TRACE (list[i].name.toStdString());
-        EXPECT_EQ (list[i].values.size(), expected[i].pairs);
+        SCOPED_TRACE (p.name.toStdString());
+        EXPECT_EQ (p.values.size(), expected[i].pairs);
         EXPECT_EQ (fnv1a (ids), expected[i].idHash) << ids;
         EXPECT_NEAR (sum, expected[i].sum, 2e-3);
         EXPECT_NEAR (weighted, expected[i].weighted, 5e-2);

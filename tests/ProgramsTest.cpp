@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <map>
+#include <thread>
 
 namespace
 {
@@ -218,6 +220,28 @@ TEST_F (Programs, ReselectingTheRestoredProgramKeepsTheRestoredValues)
     EXPECT_EQ (host.valueChanges, 0);
 
     processor.removeListener (&host);
+}
+
+// A restore on a host thread while the message thread changes the program:
+// the restore's snapshot is written and read under the state's lock (shown
+// under ThreadSanitizer; the vector's reallocation could touch freed memory).
+TEST_F (Programs, RestoreOnAHostThreadDuringProgramChanges)
+{
+    std::atomic<bool> done { false };
+    std::thread host ([&]
+    {
+        for (int i = 0; i < 2000; ++i)
+            processor.noteStateRestored();
+        done = true;
+    });
+    for (int i = 0; ! done.load() || i < 100; ++i)
+        processor.setCurrentProgram (i % 2 == 0 ? 16 : 20);
+    host.join();
+
+    // Whatever the interleaving, the program asked for last is in force.
+    processor.setCurrentProgram (4);
+    processor.setCurrentProgram (20);
+    EXPECT_EQ (processor.getCurrentProgram(), 20);
 }
 
 TEST_F (Programs, OtherProgramChoicesAfterARestoreApplyAsUsual)

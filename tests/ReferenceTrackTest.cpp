@@ -351,6 +351,76 @@ TEST (ReferenceTrack, LongFilesAreCutToTenMinutesAndTheOverviewFindsEverySlice)
         EXPECT_NEAR (p->referenceOverview[(size_t) m], m == 395 ? 0.9f : 0.1f, 2e-3f) << "slice " << m;
 }
 
+// Ten minutes are counted at the file's own rate: 601 s at 8 kHz keep
+// 4,800,000 frames whatever the host runs at, here twice that rate.
+TEST (ReferenceTrack, TheTenMinuteCutCountsAtTheFilesRate)
+{
+    TempFolder folder;
+    auto p = preparedProcessor (16000.0);
+    const double rate = 8000.0;
+    const auto file = folder.file ("long-8k.wav");
+    ASSERT_TRUE (writeAudio (file, Kind::wav, rate, 1, 601 * 8000, [&] (int, int i)
+                             { return 0.1f * (float) std::sin (2.0 * pi * toneHz * i / rate); }, 16));
+
+    ASSERT_EQ (p->loadReferenceFile (file), juce::String());
+    EXPECT_EQ (p->referenceAudioRate, 8000.0);
+    EXPECT_EQ (p->referenceAudio.getNumSamples(), 4'800'000);
+    EXPECT_NEAR (p->referencePlayback.getNumSamples(), 9'600'000, 16); // the same ten minutes at 16 kHz
+}
+
+// A compressed file's header may claim far more than the file holds: a
+// three-second FLAC whose header claims ten minutes loads as its three
+// seconds, digital silence inside it included, and the memory follows them
+// (the decoder would pad the claim with zeros). Forged, digital silence
+// throughout is still "silent".
+TEST (ReferenceTrack, CompressedFilesLoadWhatTheyHoldNotWhatTheyClaim)
+{
+    TempFolder folder;
+    auto p = preparedProcessor (44100.0);
+    const double rate = 44100.0;
+    const int frames = 3 * 44100;
+
+    // STREAMINFO follows "fLaC" and its block header; the total sample count
+    // is the low 36 bits of the big-endian 64-bit field at byte 18.
+    const auto forgedFlac = [&] (const juce::String& name, const SampleFunction& sample)
+    {
+        const auto file = folder.file (name);
+        EXPECT_TRUE (writeAudio (file, Kind::flac, rate, 2, frames, sample, 16));
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        EXPECT_EQ (std::memcmp (bytes.getData(), "fLaC", 4), 0);
+        const uint64_t claimed = 600 * 44100;
+        for (int b = 0; b < 5; ++b)
+        {
+            auto& byte = reinterpret_cast<uint8_t&> (bytes[(size_t) (21 + b)]);
+            byte = b == 0 ? (uint8_t) ((byte & 0xf0) | ((claimed >> 32) & 0x0f))
+                          : (uint8_t) ((claimed >> (8 * (4 - b))) & 0xff);
+        }
+        file.replaceWithData (bytes.getData(), bytes.getSize());
+
+        juce::FlacAudioFormat flac;
+        std::unique_ptr<juce::AudioFormatReader> reader (flac.createReaderFor (file.createInputStream().release(), true));
+        EXPECT_NE (reader, nullptr);
+        if (reader != nullptr)
+            EXPECT_EQ (reader->lengthInSamples, (juce::int64) claimed); // the forged claim stands in the header
+        return file;
+    };
+
+    // A tone, a second of digital silence, the tone again.
+    const auto toneWithGap = tone (rate, 0.3f, 0.3f);
+    const auto gapped = forgedFlac ("claims.flac", [&] (int ch, int i)
+                                    { return i >= 44100 && i < 2 * 44100 ? 0.0f : toneWithGap (ch, i); });
+    ASSERT_EQ (p->loadReferenceFile (gapped), juce::String());
+    EXPECT_GE (p->referenceAudio.getNumSamples(), frames);
+    EXPECT_LE (p->referenceAudio.getNumSamples(), frames + 4096); // within the last read
+    EXPECT_LE (p->referencePlayback.getNumSamples(), frames + 4096);
+    EXPECT_EQ (p->referenceAudio.getMagnitude (0, 44100 + 100, 44100 - 200), 0.0f);
+    EXPECT_NEAR (p->referenceAudio.getMagnitude (0, 2 * 44100, 44100), 0.3f, 0.01f);
+
+    const auto silence = forgedFlac ("silence.flac", [] (int, int) { return 0.0f; });
+    EXPECT_EQ (p->loadReferenceFile (silence), silentText);
+}
+
 TEST (ReferenceTrack, RefusedFilesGiveTheirTextAndChangeNothing)
 {
     TempFolder folder;

@@ -1,5 +1,6 @@
 #include "../plugin/dsp/ResonanceTamer.h"
 #include "AllocationCounter.h"
+#include "Identifiers.h"
 #include "PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <complex>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -18,7 +20,7 @@ using orvo::ResonanceTamer;
 
 constexpr double pi = 3.14159265358979323846;
 
-// What the parameter mapping derives from the Resonance parameters.
+// The Resonance parameters, in their own units.
 struct Settings
 {
     float amountPercent = 75.0f, sensitivityPercent = 50.0f, focusPercent = 50.0f, speedPercent = 50.0f;
@@ -27,23 +29,44 @@ struct Settings
     bool listenRemoved = false;
 };
 
+// What the sensitivity and focus mean: a threshold offset from 10 dB down to
+// 1 dB, a neighbourhood from 2^0.6 down to 2^0.15 either side of a bin.
 float sensitivityDbOf (const Settings& s) { return 10.0f - 9.0f * s.sensitivityPercent * 0.01f; }
 float focusOf (const Settings& s) { return std::pow (2.0f, 0.6f - 0.45f * s.focusPercent * 0.01f); }
 
+void setParameter (orvo::OrvoMasterProcessor& p, const juce::String& id, float plain)
+{
+    auto* parameter = p.apvts.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+}
+
+// Sets the host parameters of a processor, lets its parameter mapping fill
+// its tamer, and copies the fields the mapping sets into t.
 void apply (ResonanceTamer& t, const Settings& s)
 {
-    t.amount = s.amountPercent * 0.01f;
-    t.sensitivityOffsetDb = sensitivityDbOf (s);
-    t.focus = focusOf (s);
-    const double releaseMs = 400.0 * std::pow (0.05, (double) (s.speedPercent * 0.01f));
-    const double hopMs = t.hopSize * 1000.0 / t.sampleRate;
-    t.releaseCoeff = (float) std::exp (-hopMs / releaseMs);
-    t.attackCoeff = (float) std::exp (-hopMs / std::max (0.1 * releaseMs, 4.0));
-    t.lowHz = std::min (s.lowHz, s.highHz);
-    t.highHz = std::max (s.lowHz, s.highHz);
-    t.processFirst = s.channel != 2;
-    t.processSecond = s.channel != 1;
-    t.listenRemoved = s.listenRemoved;
+    auto p = std::make_unique<orvo::OrvoMasterProcessor>();
+    p->resonanceTamer.prepare (t.sampleRate);
+    setParameter (*p, orvo::id::resAmount, s.amountPercent);
+    setParameter (*p, orvo::id::resSens, s.sensitivityPercent);
+    setParameter (*p, orvo::id::resFocus, s.focusPercent);
+    setParameter (*p, orvo::id::resSpeed, s.speedPercent);
+    setParameter (*p, orvo::id::resLo, s.lowHz);
+    setParameter (*p, orvo::id::resHi, s.highHz);
+    setParameter (*p, orvo::id::resChan, (float) s.channel);
+    p->hearRemoved = s.listenRemoved;
+    p->updateDspParameters();
+
+    const auto& mapped = p->resonanceTamer;
+    t.amount = mapped.amount;
+    t.sensitivityOffsetDb = mapped.sensitivityOffsetDb;
+    t.focus = mapped.focus;
+    t.releaseCoeff = mapped.releaseCoeff;
+    t.attackCoeff = mapped.attackCoeff;
+    t.lowHz = mapped.lowHz;
+    t.highHz = mapped.highHz;
+    t.processFirst = mapped.processFirst;
+    t.processSecond = mapped.processSecond;
+    t.listenRemoved = mapped.listenRemoved;
 }
 
 struct Stereo
@@ -659,11 +682,15 @@ TEST (ResonanceTamer, ProcessAllocatesNothing)
         {
             allocation::CountingScope scope;
             run (t, s, 0, length / 2);
-            apply (t, changed); // the tables are rebuilt inside process
+            allocations += scope.allocations();
+        }
+        apply (t, changed); // the tables are rebuilt inside process
+        {
+            allocation::CountingScope scope;
             run (t, s, length / 2);
             t.resetState();
             t.process (s.first.data(), s.second.data(), 0);
-            allocations = scope.allocations();
+            allocations += scope.allocations();
         }
         EXPECT_EQ (allocations, 0u) << rate;
     }

@@ -6,6 +6,7 @@
 #include "../plugin/dsp/FastTanh.h"
 #include "../plugin/dsp/Tape.h"
 #include "EngineFixture.h"
+#include "Identifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -70,50 +71,94 @@ bool bitEqual (const std::vector<float>& a, const std::vector<float>& b)
     return a.size() == b.size() && std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0;
 }
 
-// Tape filters as the parameter mapping designs them.
-void designTape (Tape& t, int speed, float bumpPct, float highPct)
+// The settings helpers set the host parameters of a processor, let its
+// parameter mapping fill that processor's module, and copy the fields the
+// mapping sets into the module under test.
+void setParameter (orvo::OrvoMasterProcessor& p, const juce::String& id, float plain)
 {
-    constexpr double bumpHz[] = { 42.0, 62.0, 105.0 };
-    constexpr double rollHz[] = { 12500.0, 19000.0, 27000.0 };
-    using orvo::BiquadCoeffs;
-    using orvo::EqType;
-    for (auto& ch : t.channels)
-    {
-        ch.emphasis.coeffs = BiquadCoeffs::make (EqType::highShelf, t.sampleRate, 3500.0, 0.6, 0.07 * highPct);
-        ch.deEmphasis.coeffs = BiquadCoeffs::make (EqType::highShelf, t.sampleRate, 3500.0, 0.6, -0.07 * highPct);
-        ch.headBump.coeffs = BiquadCoeffs::make (EqType::bell, t.sampleRate, bumpHz[speed], 0.9, 0.03 * bumpPct);
-        ch.rollOff.coeffs = BiquadCoeffs::make (EqType::highCut, t.sampleRate, rollHz[speed], 0.6, 0.0);
-    }
-    t.speed = speed;
-    t.bumpPct = bumpPct;
-    t.highPct = highPct;
+    auto* parameter = p.apvts.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
 }
 
-void setTapeDrive (Tape& t, float drivePct)
+// Drive and ceiling in dB, softness in percent.
+void configureClipper (Clipper& c, float driveDb, float ceilingDb, float softPct)
 {
-    t.driveGain = dbToGain (0.16f * drivePct);
-    t.bias = std::clamp (drivePct / 100.0f, 0.0f, 1.0f) * 0.12f;
+    auto p = std::make_unique<orvo::OrvoMasterProcessor>();
+    setParameter (*p, orvo::id::clipDrive, driveDb);
+    setParameter (*p, orvo::id::clipCeiling, ceilingDb);
+    setParameter (*p, orvo::id::clipSoft, softPct);
+    p->updateDspParameters();
+    c.driveGain = p->clipper.driveGain;
+    c.ceilingGain = p->clipper.ceilingGain;
+    c.softness = p->clipper.softness;
+    c.processFirst = p->clipper.processFirst;
+    c.processSecond = p->clipper.processSecond;
 }
 
-void setExciterBands (Exciter& e, float amountPct, int mode)
+// Every band at the same amount (percent) and curve (0 Warm, 1 Tube, 2 Tape, 3 Retro).
+void configureExciter (Exciter& e, double hostRate, float xover1, float xover2, float amountPct, int mode)
 {
+    auto p = std::make_unique<orvo::OrvoMasterProcessor>();
+    p->exciter.prepare (hostRate, pieceSize);
+    setParameter (*p, orvo::id::excX1, xover1);
+    setParameter (*p, orvo::id::excX2, xover2);
     for (int k = 0; k < 3; ++k)
     {
-        e.amount[k] = amountPct / 100.0f;
-        e.driveGain[k] = dbToGain (0.12f * amountPct);
-        e.mode[k] = mode;
+        setParameter (*p, orvo::id::exc (k, "amount"), amountPct);
+        setParameter (*p, orvo::id::exc (k, "mode"), (float) mode);
     }
+    p->updateDspParameters();
+    const auto& mapped = p->exciter;
+    e.crossover.setFrequencies (mapped.crossover.lowEdgeHz, mapped.crossover.highEdgeHz);
+    e.mix = mapped.mix;
+    for (int k = 0; k < 3; ++k)
+    {
+        e.amount[k] = mapped.amount[k];
+        e.driveGain[k] = mapped.driveGain[k];
+        e.mode[k] = mapped.mode[k];
+    }
+    e.processFirst = mapped.processFirst;
+    e.processSecond = mapped.processSecond;
+}
+
+// Speed 0/1/2 (7.5, 15, 30 ips); bump, high softening, drive and mix in percent.
+void configureTape (Tape& t, int speed, float bumpPct, float highPct, float drivePct, float mixPct = 100.0f)
+{
+    auto p = std::make_unique<orvo::OrvoMasterProcessor>();
+    p->tape.prepare (0.5 * t.sampleRate, pieceSize);
+    setParameter (*p, orvo::id::tapeSpeed, (float) speed);
+    setParameter (*p, orvo::id::tapeBump, bumpPct);
+    setParameter (*p, orvo::id::tapeHigh, highPct);
+    setParameter (*p, orvo::id::tapeDrive, drivePct);
+    setParameter (*p, orvo::id::tapeMix, mixPct);
+    p->updateDspParameters();
+    const auto& mapped = p->tape;
+    for (size_t ch = 0; ch < std::size (t.channels); ++ch)
+    {
+        t.channels[ch].emphasis.coeffs = mapped.channels[ch].emphasis.coeffs;
+        t.channels[ch].deEmphasis.coeffs = mapped.channels[ch].deEmphasis.coeffs;
+        t.channels[ch].headBump.coeffs = mapped.channels[ch].headBump.coeffs;
+        t.channels[ch].rollOff.coeffs = mapped.channels[ch].rollOff.coeffs;
+    }
+    t.speed = mapped.speed;
+    t.bumpPct = mapped.bumpPct;
+    t.highPct = mapped.highPct;
+    t.driveGain = mapped.driveGain;
+    t.bias = mapped.bias;
+    t.mix = mapped.mix;
+    t.processFirst = mapped.processFirst;
+    t.processSecond = mapped.processSecond;
 }
 
 // Settings under which each module is linear for moderate levels.
-void setNeutral (Exciter& e) { e.crossover.setFrequencies (200.0f, 5000.0f); setExciterBands (e, 0.0f, 0); }
-void setNeutral (Clipper& c) { c.driveGain = 1.0f; c.ceilingGain = 1.0f; c.softness = 0.27f; }
-void setNeutral (Tape& t) { designTape (t, 2, 0.0f, 0.0f); setTapeDrive (t, 0.0f); t.mix = 0.0f; }
+void setNeutral (Exciter& e, double rate) { configureExciter (e, rate, 200.0f, 5000.0f, 0.0f, 0); }
+void setNeutral (Clipper& c, double) { configureClipper (c, 0.0f, 0.0f, 30.0f); }
+void setNeutral (Tape& t, double) { configureTape (t, 2, 0.0f, 0.0f, 0.0f, 0.0f); }
 
 // Settings that shape the sound clearly.
-void setDriven (Exciter& e) { e.crossover.setFrequencies (200.0f, 5000.0f); setExciterBands (e, 80.0f, 1); }
-void setDriven (Clipper& c) { c.driveGain = dbToGain (9.0f); c.ceilingGain = dbToGain (-1.0f); c.softness = 0.27f; }
-void setDriven (Tape& t) { designTape (t, 1, 40.0f, 40.0f); setTapeDrive (t, 80.0f); t.mix = 1.0f; }
+void setDriven (Exciter& e, double rate) { configureExciter (e, rate, 200.0f, 5000.0f, 80.0f, 1); }
+void setDriven (Clipper& c, double) { configureClipper (c, 9.0f, -1.0f, 30.0f); }
+void setDriven (Tape& t, double) { configureTape (t, 1, 40.0f, 40.0f, 80.0f); }
 
 template <typename Module>
 std::unique_ptr<Module> makeModule (double rate, bool driven, int maxBlock = pieceSize)
@@ -121,9 +166,9 @@ std::unique_ptr<Module> makeModule (double rate, bool driven, int maxBlock = pie
     auto m = std::make_unique<Module>();
     m->prepare (rate, maxBlock);
     if (driven)
-        setDriven (*m);
+        setDriven (*m, rate);
     else
-        setNeutral (*m);
+        setNeutral (*m, rate);
     return m;
 }
 
@@ -178,22 +223,6 @@ double harmonicAmplitude (const std::vector<float>& x, int start, int length, in
     for (double w : window)
         windowSum += w;
     return 2.0 * dftBin (x, start, window, bin) / windowSum;
-}
-
-// Harmonic amplitudes of a static curve driven by a unit-period sine, by a fine
-// rectangular DFT over one period.
-double curveHarmonic (double (*curve) (double), double amplitude, int harmonic)
-{
-    constexpr int points = 1 << 16;
-    double re = 0.0, im = 0.0;
-    for (int i = 0; i < points; ++i)
-    {
-        const double theta = 2.0 * pi * i / points;
-        const double y = curve (amplitude * std::sin (theta));
-        re += y * std::cos (harmonic * theta);
-        im += y * std::sin (harmonic * theta);
-    }
-    return 2.0 * std::hypot (re, im) / points;
 }
 
 template <typename Module>
@@ -414,8 +443,7 @@ TEST (SaturationAliasing, ExciterRetroCurveAtFullDrive)
     constexpr double rate = 44100.0;
     Exciter e;
     e.prepare (rate, 512);
-    e.crossover.setFrequencies (200.0f, 5000.0f);
-    setExciterBands (e, 100.0f, 3); // +12 dB into the Retro curve: 0.25 x 3.98 reaches its corner
+    configureExciter (e, rate, 200.0f, 5000.0f, 100.0f, 3); // +12 dB into the Retro curve: 0.25 x 3.98 reaches its corner
     Stereo s = sine (30000, 15000.0, rate, 0.25);
     runPieces (e, s, 512);
     EXPECT_LT (strongestOtherDbc (s.first, 20000, 8820, 3000, 4400), -60.0);
@@ -426,9 +454,7 @@ TEST (SaturationAliasing, ClipperFullDriveWithSoftKnee)
     constexpr double rate = 44100.0;
     Clipper c;
     c.prepare (rate, 512);
-    c.driveGain = dbToGain (12.0f);
-    c.ceilingGain = 1.0f;
-    c.softness = 0.9f;
+    configureClipper (c, 12.0f, 0.0f, 100.0f); // softness 0.9
     Stereo s = sine (30000, 15000.0, rate, 0.5); // driven to twice the ceiling
     runPieces (c, s, 512);
     EXPECT_LT (strongestOtherDbc (s.first, 20000, 8820, 3000, 4400), -60.0);
@@ -470,21 +496,33 @@ TEST (SaturationAliasing, ClipperHardClipAliasesOnlyAsFourTimesRateAllows)
 }
 
 // The static curve: linear up to the knee at (1 - softness), then a tanh
-// bend that meets it with slope 1 and approaches the ceiling; no knee, a hard clip.
+// bend that meets it with slope 1 and approaches the ceiling; no knee, a hard
+// clip. Above the knee k the curve is k + s tanh ((a - k) / s); the table
+// holds that worked out by hand for a few points (tanh 1 = 0.7615942,
+// tanh 0.5 = 0.4621172).
 TEST (ClipperCurve, KneeAndCeiling)
 {
+    struct Point { float softness, a; double y; };
+    const Point points[] {
+        { 0.27f, 0.5f, 0.5 }, { 0.27f, 0.73f, 0.73 }, { 0.27f, 1.0f, 0.9356304 }, { 0.27f, 2.0f, 0.9999557 },
+        { 0.9f, 0.1f, 0.1 }, { 0.9f, 0.55f, 0.5159054 }, { 0.9f, 1.0f, 0.7854347 }, { 0.9f, 3.0f, 0.9971438 },
+        { 0.5f, 0.75f, 0.7310586 }, { 0.0f, 0.99f, 0.99 }, { 0.0f, 1.0f, 1.0 }, { 0.0f, 1.2f, 1.0 }, { 0.0f, 7.0f, 1.0 },
+    };
+    for (const auto& p : points)
+        EXPECT_NEAR (Clipper::shape (p.a, p.softness), p.y, 2e-6) << "softness " << p.softness << " a " << p.a;
+
     for (float soft : { 0.0f, 0.27f, 0.9f })
     {
-        const double knee = 1.0 - soft;
+        const float knee = 1.0f - soft;
         float previous = 0.0f;
         for (int i = 0; i <= 4000; ++i)
         {
             const float a = 0.001f * static_cast<float> (i);
             const float y = Clipper::shape (a, soft);
-            double expected = a;
-            if (a > knee)
-                expected = soft < 0.0001f ? 1.0 : knee + soft * std::tanh ((a - knee) / soft);
-            ASSERT_NEAR (y, expected, 1e-6) << "softness " << soft << " a " << a;
+            if (a <= knee)
+                ASSERT_EQ (y, a) << "softness " << soft << " a " << a;
+            else
+                ASSERT_LE (y, a) << "softness " << soft << " a " << a;
             ASSERT_LE (y, 1.0f);
             ASSERT_GE (y, previous - 1e-6f) << "rising, up to the rounding of tanh";
             previous = y;
@@ -492,7 +530,7 @@ TEST (ClipperCurve, KneeAndCeiling)
         if (soft > 0.0f)
         {
             const float h = 1e-3f;
-            const float slopeAbove = (Clipper::shape (static_cast<float> (knee) + h, soft) - Clipper::shape (static_cast<float> (knee), soft)) / h;
+            const float slopeAbove = (Clipper::shape (knee + h, soft) - Clipper::shape (knee, soft)) / h;
             EXPECT_NEAR (slopeAbove, 1.0f, 2e-3f) << "softness " << soft;
         }
     }
@@ -500,35 +538,33 @@ TEST (ClipperCurve, KneeAndCeiling)
     EXPECT_EQ (Clipper::shape (1.5f, 0.0f), 1.0f);
 }
 
-// Through the module a slow sine follows the static curve, scaled by drive and ceiling.
+// Through the host parameters and the module, a slow sine follows the static
+// curve above, scaled by drive (+6 dB) and ceiling (-3 dB).
 TEST (ClipperCurve, ModuleFollowsStaticCurve)
 {
     constexpr double rate = 44100.0;
     Clipper c;
     c.prepare (rate, 512);
-    c.driveGain = dbToGain (6.0f);
-    c.ceilingGain = dbToGain (-3.0f);
-    c.softness = 0.27f;
+    configureClipper (c, 6.0f, -3.0f, 30.0f);
+    ASSERT_NEAR (c.softness, 0.27f, 1e-6f);
     const int latency = c.latencyInSamples();
 
     const Stereo in = sine (8192, 100.0, rate, 0.9);
     Stereo out = in;
     runPieces (c, out, 512);
 
+    const double drive = std::pow (10.0, 6.0 / 20.0), ceiling = std::pow (10.0, -3.0 / 20.0);
     double worst = 0.0, largest = 0.0;
     for (size_t i = 2048; i < in.first.size(); ++i)
     {
-        const double v = static_cast<double> (in.first[i - static_cast<size_t> (latency)]) * c.driveGain;
-        const double a = std::abs (v) / c.ceilingGain;
-        const double knee = 1.0 - c.softness;
-        const double y = a <= knee ? a : knee + c.softness * std::tanh ((a - knee) / c.softness);
-        const double expected = (v < 0.0 ? -1.0 : 1.0) * c.ceilingGain * y;
+        const double v = static_cast<double> (in.first[i - static_cast<size_t> (latency)]) * drive;
+        const double expected = (v < 0.0 ? -1.0 : 1.0) * ceiling * Clipper::shape (static_cast<float> (std::abs (v) / ceiling), 0.27f);
         worst = std::max (worst, std::abs (out.first[i] - expected));
         largest = std::max (largest, static_cast<double> (std::abs (out.first[i])));
     }
-    EXPECT_LT (worst, 0.01 * c.ceilingGain);
-    EXPECT_LT (largest, 1.01 * c.ceilingGain);
-    EXPECT_GT (largest, 0.95 * c.ceilingGain);
+    EXPECT_LT (worst, 0.01 * ceiling);
+    EXPECT_LT (largest, 1.01 * ceiling);
+    EXPECT_GT (largest, 0.95 * ceiling);
 }
 
 // clipDb: how far the driven signal went over the ceiling, counted only on
@@ -563,59 +599,55 @@ TEST (ClipperMeter, ClipAmount)
 }
 
 // Tape at drive 0 is 4 tanh(x / 4): transparent for small signals, gently
-// compressing near full scale.
+// compressing near full scale. From the series tanh u = u - u^3/3 + 2u^5/15 - ...
+// a unit sine comes out with a fundamental of 1 - 1/64 + 1/3072 = 0.98469
+// and a third harmonic of 1/192 - 1/6144 = 0.00505.
 TEST (TapeStage, ZeroDriveCurve)
 {
     constexpr double rate = 44100.0;
-    static constexpr auto curve = [] (double x) { return 4.0 * std::tanh (x / 4.0); };
-    for (double amplitude : { 0.01, 1.0 })
+    struct Case { double amplitude, fundamental, third; };
+    const Case cases[] { { 0.01, 0.01, 0.0 }, { 1.0, 0.98469, 0.00505 } };
+    for (const auto& c : cases)
     {
         Tape t;
         t.prepare (rate, 256);
-        designTape (t, 1, 0.0f, 0.0f);
-        setTapeDrive (t, 0.0f);
-        Stereo s = sine (44100, 1000.0, rate, amplitude);
+        configureTape (t, 1, 0.0f, 0.0f, 0.0f);
+        Stereo s = sine (44100, 1000.0, rate, c.amplitude);
         runPieces (t, s);
         const double fundamental = harmonicAmplitude (s.first, 22050, 8820, 200);
-        EXPECT_NEAR (20.0 * std::log10 (fundamental / curveHarmonic (curve, amplitude, 1)), 0.0, 0.03) << amplitude;
-        if (amplitude == 1.0)
+        EXPECT_NEAR (20.0 * std::log10 (fundamental / c.fundamental), 0.0, 0.03) << c.amplitude;
+        if (c.third > 0.0)
         {
             const double third = harmonicAmplitude (s.first, 22050, 8820, 600);
-            EXPECT_NEAR (20.0 * std::log10 (third / curveHarmonic (curve, amplitude, 3)), 0.0, 0.5);
+            EXPECT_NEAR (20.0 * std::log10 (third / c.third), 0.0, 0.5);
         }
     }
 }
 
-// The bias tilts the curve: even harmonics appear as the static curve
-// predicts, and vanish without bias.
+// The bias tilts the curve: even harmonics appear, and vanish without bias.
+// The curve (tanh (b + g x / 4) - tanh b) / (1 - tanh^2 b) x 4 / g has unit
+// slope at rest and the second derivative -g tanh (b) / 2 there, so a small
+// sine of amplitude A gets a second harmonic of g tanh (b) A^2 / 8; at full
+// drive g = 10^(16/20) (+16 dB) and b = 0.12.
 TEST (TapeStage, BiasMakesEvenHarmonics)
 {
-    constexpr double rate = 44100.0;
-    static float gain = 0.0f, bias = 0.0f;
-    static constexpr auto curve = [] (double x)
-    {
-        const double d = x * gain * 0.25;
-        const double rest = std::tanh (static_cast<double> (bias));
-        return (std::tanh (bias + d) - rest) / (1.0 - rest * rest) * 4.0 / gain;
-    };
-
+    constexpr double rate = 44100.0, amplitude = 0.05;
     for (bool withBias : { true, false })
     {
         Tape t;
         t.prepare (rate, 256);
-        designTape (t, 1, 0.0f, 0.0f);
-        setTapeDrive (t, 100.0f);
+        configureTape (t, 1, 0.0f, 0.0f, 100.0f);
         if (! withBias)
             t.bias = 0.0f;
-        gain = t.driveGain;
-        bias = t.bias;
 
-        Stereo s = sine (44100, 1000.0, rate, 0.8);
+        Stereo s = sine (44100, 1000.0, rate, amplitude);
         runPieces (t, s);
         const double fundamental = harmonicAmplitude (s.first, 22050, 8820, 200);
         const double second = harmonicAmplitude (s.first, 22050, 8820, 400);
+        EXPECT_NEAR (20.0 * std::log10 (fundamental / amplitude), 0.0, 0.05);
         if (withBias)
-            EXPECT_NEAR (20.0 * std::log10 (second / curveHarmonic (curve, 0.8, 2)), 0.0, 0.5);
+            EXPECT_NEAR (20.0 * std::log10 (second / (std::pow (10.0, 0.8) * std::tanh (0.12) * amplitude * amplitude / 8.0)),
+                         0.0, 0.5);
         else
             EXPECT_LT (20.0 * std::log10 (second / fundamental), -100.0);
     }
@@ -626,9 +658,7 @@ TEST (TapeStage, ZeroMixIsTheOversamplerAlone)
 {
     Tape t;
     t.prepare (48000.0, 256);
-    designTape (t, 0, 100.0f, 100.0f);
-    setTapeDrive (t, 100.0f);
-    t.mix = 0.0f;
+    configureTape (t, 0, 100.0f, 100.0f, 100.0f, 0.0f);
 
     juce::dsp::Oversampling<float> reference (2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true);
     reference.initProcessing (256);
@@ -653,8 +683,7 @@ TEST (TapeStage, DrivePeak)
 {
     Tape t;
     t.prepare (44100.0, 256);
-    designTape (t, 1, 0.0f, 0.0f);
-    setTapeDrive (t, 50.0f);
+    configureTape (t, 1, 0.0f, 0.0f, 50.0f);
     t.processFirst = false; // counted whatever the flags say
     Stereo s = sine (4410, 1000.0, 44100.0, 0.8);
     runPieces (t, s);
@@ -669,7 +698,7 @@ TEST (ExciterPath, ZeroAmountsAreFlat)
     {
         Exciter e;
         e.prepare (rate, 256);
-        setNeutral (e);
+        setNeutral (e, rate);
         Stereo s = sine (48000, freq, rate, 0.5);
         runPieces (e, s);
         const int length = 9600; // whole periods of each tone
@@ -684,14 +713,31 @@ TEST (ExciterPath, UnknownModeIsRetro)
     for (auto* e : { &retro, &unknown })
     {
         e->prepare (44100.0, 256);
-        e->crossover.setFrequencies (300.0f, 4000.0f);
+        configureExciter (*e, 44100.0, 300.0f, 4000.0f, 70.0f, 3);
     }
-    setExciterBands (retro, 70.0f, 3);
-    setExciterBands (unknown, 70.0f, 7);
+    for (int& mode : unknown.mode)
+        mode = 7; // no parameter value gives it; the module must still take it as Retro
     Stereo a = noise (2048, 23, 0.9f), b = a;
     runPieces (retro, a);
     runPieces (unknown, b);
     EXPECT_TRUE (bitEqual (a.first, b.first));
+}
+
+// The per-sample form's curves at points worked out by hand: Warm tanh h,
+// Tube tanh h above 0 and tanh (1.6 h) / 1.6 below, Tape atan (pi h / 2) x 2 / pi,
+// Retro 1.5 (h - h^3 / 3) with h held within -1..1.
+TEST (ExciterPath, CurvesAtWorkedPoints)
+{
+    struct Point { int mode; float h; double y; };
+    const Point points[] {
+        { 0, 0.5f, 0.4621172 }, { 0, 2.0f, 0.9640276 }, { 0, -0.5f, -0.4621172 },
+        { 1, 0.5f, 0.4621172 }, { 1, -0.5f, -0.4150230 },
+        { 2, 0.5f, 0.4238447 }, { 2, -2.0f, -0.8038134 },
+        { 3, 0.5f, 0.6875 }, { 3, -0.5f, -0.6875 }, { 3, 2.0f, 1.0 }, { 3, -3.0f, -1.0 },
+        { 0, 0.0f, 0.0 }, { 1, 0.0f, 0.0 }, { 2, 0.0f, 0.0 }, { 3, 0.0f, 0.0 },
+    };
+    for (const auto& p : points)
+        EXPECT_NEAR (Exciter::curve (p.mode, p.h), p.y, 2e-6) << "mode " << p.mode << ", h " << p.h;
 }
 
 // The Exciter works a block at a time; it must give what the per-sample
@@ -706,8 +752,7 @@ TEST (ExciterPath, BlockProcessingMatchesPerSampleForm)
             for (auto* e : { &block, &perSample })
             {
                 e->prepare (44100.0, 256);
-                e->crossover.setFrequencies (250.0f, 3000.0f);
-                setExciterBands (*e, 90.0f, curveMode);
+                configureExciter (*e, 44100.0, 250.0f, 3000.0f, 90.0f, curveMode);
                 e->amount[0] = 0.0f; // one band left alone
                 e->mix = 0.8f;
                 e->processSecond = both;

@@ -58,6 +58,7 @@ namespace
     {
         std::unique_ptr<juce::AudioFormat> format;
         std::unique_ptr<juce::AudioFormatReader> reader;
+        juce::InputStream* input = nullptr; // the file, owned by the reader
         bool storesPlainSamples = false; // uncompressed: every frame takes bytes in the file
     };
 
@@ -82,12 +83,14 @@ namespace
             auto stream = file.createInputStream();
             if (stream == nullptr)
                 continue;
+            auto* input = stream.get();
             // The format deletes the stream when it makes no reader.
             if (auto* reader = candidate.format->createReaderFor (stream.release(), true))
             {
                 Decoder decoder;
                 decoder.format = std::move (candidate.format);
                 decoder.reader.reset (reader);
+                decoder.input = input;
                 decoder.storesPlainSamples = candidate.storesPlainSamples;
                 return decoder;
             }
@@ -109,6 +112,62 @@ namespace
         struct stat info {};
         return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
        #endif
+    }
+
+    // A compressed file's length is only a claim of its header, and its
+    // decoder fills what it cannot decode with zeros. The file is read in
+    // chunks, up to the claim (at most maxFrames), into a buffer that grows
+    // with what it keeps; zeros read after the decoder has taken the whole
+    // file are kept only where data follows them, so memory follows what the
+    // file holds. Returns an empty text, or the failure to show.
+    juce::String readUntilTheDataEnds (const Decoder& decoder, double rate, juce::int64 maxFrames,
+                                       juce::AudioBuffer<float>& audio)
+    {
+        constexpr int chunk = 4096;
+        juce::int64 kept = 0, pendingZeros = 0;
+        bool heardAnything = false;
+        try
+        {
+            juce::AudioBuffer<float> piece (2, chunk);
+            audio.setSize (2, (int) juce::jmin (maxFrames, (juce::int64) (1 << 20)));
+            for (juce::int64 start = 0; start < maxFrames; start += chunk)
+            {
+                const bool fileTaken = decoder.input->isExhausted();
+                const int count = (int) juce::jmin ((juce::int64) chunk, maxFrames - start);
+                if (! decoder.reader->read (&piece, 0, count, start, true, true))
+                    return unreadableText;
+                const bool silent = piece.getMagnitude (0, count) == 0.0f;
+                heardAnything = heardAnything || ! silent;
+                if (fileTaken && silent)
+                {
+                    pendingZeros += count;
+                    continue;
+                }
+
+                const auto end = kept + pendingZeros + count;
+                if (end > audio.getNumSamples())
+                    audio.setSize (2, (int) juce::jmin (maxFrames, juce::jmax (end, 2 * (juce::int64) audio.getNumSamples())),
+                                   true);
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    audio.clear (ch, (int) kept, (int) pendingZeros);
+                    audio.copyFrom (ch, (int) (kept + pendingZeros), piece, ch, 0, count);
+                }
+                kept = end;
+                pendingZeros = 0;
+            }
+            audio.setSize (2, (int) kept, true); // gives back what the claim reserved
+        }
+        catch (const std::bad_alloc&)
+        {
+            return unreadableText;
+        }
+
+        if (! heardAnything)
+            return silentText; // all zeros: how long it really is cannot be told
+        if (kept < (juce::int64) rate)
+            return tooShortText;
+        return {};
     }
 
     void silenceNonFinite (juce::AudioBuffer<float>& audio)
@@ -193,22 +252,31 @@ juce::String OrvoMasterProcessor::loadReferenceFile (const juce::File& file)
     if (rate < lowestRate || frames < (juce::int64) rate)
         return tooShortText;
 
-    const int n = (int) frames;
     juce::AudioBuffer<float> audio;
-    try
+    if (decoder.storesPlainSamples)
     {
-        audio.setSize (2, n);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return unreadableText;
-    }
+        try
+        {
+            audio.setSize (2, (int) frames);
+        }
+        catch (const std::bad_alloc&)
+        {
+            return unreadableText;
+        }
 
-    // A reader that fails leaves the buffer undefined; one that runs out of
-    // data fills the rest with silence.
-    if (! reader->read (&audio, 0, n, 0, true, true))
-        return unreadableText;
+        // A reader that fails leaves the buffer undefined; one that runs out of
+        // data fills the rest with silence.
+        if (! reader->read (&audio, 0, (int) frames, 0, true, true))
+            return unreadableText;
+    }
+    else
+    {
+        const auto failure = readUntilTheDataEnds (decoder, rate, frames, audio);
+        if (failure.isNotEmpty())
+            return failure;
+    }
     silenceNonFinite (audio);
+    const int n = audio.getNumSamples();
 
     const float lufs = integratedLoudness (audio, rate);
     if (n < frameSize || lufs < silenceLufs)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cmath>
 
 namespace orvo
 {
@@ -12,6 +13,16 @@ inline void storeMax (std::atomic<float>& published, float candidate) noexcept
 {
     float previous = published.load (std::memory_order_relaxed);
     while (candidate > previous && ! published.compare_exchange_weak (previous, candidate))
+    {
+    }
+}
+
+// Raises a published signed value to candidate when candidate is larger in
+// magnitude, the same way.
+inline void storeLargerMagnitude (std::atomic<float>& published, float candidate) noexcept
+{
+    float previous = published.load (std::memory_order_relaxed);
+    while (std::abs (candidate) > std::abs (previous) && ! published.compare_exchange_weak (previous, candidate))
     {
     }
 }

@@ -64,9 +64,7 @@ void Crossover3::prepare (double newSampleRate)
 
 void Crossover3::setFrequencies (float f1, float f2)
 {
-    // A NaN in the comparison keeps f2 as given.
-    const float minimumUpper = 1.25f * f1;
-    const float upper = (minimumUpper > f2) ? minimumUpper : f2;
+    const float upper = upperEdgeFor (f1, f2);
 
     if (f1 != lowEdgeHz)
     {

@@ -32,6 +32,14 @@ public:
     // Redesigns only the stages whose edge changed; states are kept.
     void setFrequencies (float f1, float f2);
 
+    // The upper edge the split uses for the edges f1 and f2: f2, but at least
+    // 1.25 x f1 (a NaN in the comparison keeps f2 as given).
+    static float upperEdgeFor (float f1, float f2) noexcept
+    {
+        const float minimumUpper = 1.25f * f1;
+        return (minimumUpper > f2) ? minimumUpper : f2;
+    }
+
     // channel must be 0 or 1.
     void split (int channel, float x, float& low, float& mid, float& high) noexcept
     {

@@ -1,5 +1,7 @@
 #include "../PluginProcessor.h"
+#include "AtomicMax.h"
 #include "FiniteSample.h"
+#include "FiniteState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -157,6 +159,28 @@ MidSide filterBand (ActiveBand& a, EqBandState& band, MidSide x) noexcept
             return a.twoStages ? a.stage[1].process (x) : x;
     }
 }
+
+// A sample that overflowed inside the bands leaves a non-finite state, which
+// would stay for good: the band starts again from a clear state instead.
+void clearNonFiniteStates (EqBandState (&bands)[8]) noexcept
+{
+    for (auto& band : bands)
+    {
+        double total = band.detectorEnvelope;
+        for (const auto& stage : band.stages)
+            total += finitestate::sum (stage);
+        for (const auto& stage : band.detectors)
+            total += finitestate::sum (stage);
+        if (finitestate::isFinite (total))
+            continue;
+
+        for (auto& stage : band.stages)
+            stage.reset();
+        for (auto& stage : band.detectors)
+            stage.reset();
+        band.detectorEnvelope = 0.0f;
+    }
+}
 } // namespace
 
 void OrvoMasterProcessor::prepareEqualizer (double rate)
@@ -246,9 +270,7 @@ void OrvoMasterProcessor::processEqualizer (float* left, float* right, int n)
                 }
             }
 
-            auto& published = eqDynamicGainDb[a.index];
-            if (std::abs (band.dynGainDb) > std::abs (published.load (std::memory_order_relaxed)))
-                published.store (band.dynGainDb, std::memory_order_relaxed);
+            storeLargerMagnitude (eqDynamicGainDb[a.index], band.dynGainDb);
         }
     };
 
@@ -306,5 +328,7 @@ void OrvoMasterProcessor::processEqualizer (float* left, float* right, int n)
         a.stage[1].store (band.stages[1], band.stages[3]);
         a.detector.store (band.detectors[0], band.detectors[1]);
     }
+
+    clearNonFiniteStates (eqBands);
 }
 } // namespace orvo

@@ -16,4 +16,10 @@ inline void silenceNonFinite (float* samples, int n) noexcept
     for (int i = 0; i < n; ++i)
         samples[i] = finiteOrSilence (samples[i]);
 }
+
+inline void silenceNonFinite (float* left, float* right, int n) noexcept
+{
+    silenceNonFinite (left, n);
+    silenceNonFinite (right, n);
+}
 } // namespace orvo

@@ -1,5 +1,6 @@
 #include "../PluginProcessor.h"
 #include "FiniteSample.h"
+#include "FiniteState.h"
 
 #include <cmath>
 #include <limits>
@@ -41,6 +42,15 @@ void OrvoMasterProcessor::processImager (float* left, float* right, int n)
 
         left[t] = mid + side;
         right[t] = mid - side;
+    }
+
+    // Sums near the float limit overflow; a state they made non-finite is cleared.
+    const double total = finitestate::sum (crossover) + finitestate::sum (highPass[0]) + finitestate::sum (highPass[1]);
+    if (! finitestate::isFinite (total))
+    {
+        finitestate::clear (crossover);
+        highPass[0].reset();
+        highPass[1].reset();
     }
 }
 } // namespace orvo

@@ -1,5 +1,6 @@
 #include "LowEnd.h"
 
+#include "AtomicMax.h"
 #include "FiniteState.h"
 
 #include <algorithm>
@@ -98,8 +99,7 @@ void LowEnd::process (float* first, float* second, int numSamples)
     envelope = detectorPair;
     recoverFromNonFiniteState();
 
-    if (blockActivity > activityDb.load (std::memory_order_relaxed))
-        activityDb.store (blockActivity, std::memory_order_relaxed);
+    storeMax (activityDb, blockActivity);
 }
 
 } // namespace orvo

@@ -1,4 +1,5 @@
 #include "MatchEq.h"
+#include "FiniteState.h"
 #include <cmath>
 
 namespace orvo
@@ -22,6 +23,33 @@ BiquadCoeffs MatchEq::peakingSection (double rate, double centreHz, double gainD
     c.a1 = c.b1;
     c.a2 = (1.0 - alpha / a) / a0;
     return c;
+}
+
+bool MatchEq::runsSection (float gainDb, double centreHz, double rate)
+{
+    return std::abs (gainDb) >= 0.02f && centreHz < 0.45 * rate;
+}
+
+MatchEq::Response MatchEq::responseFor (const float* gainsDb, float amount, double rate)
+{
+    Response response;
+    response.sampleRate = rate;
+    for (int k = 0; k < numBands; ++k)
+    {
+        const float g = gainsDb[k] * amount;
+        const double centre = bandCentreHz (k);
+        if (runsSection (g, centre, rate))
+            response.sections[response.count++] = peakingSection (rate, centre, g);
+    }
+    return response;
+}
+
+double MatchEq::Response::magnitudeDb (double freq) const
+{
+    double sum = 0.0;
+    for (int i = 0; i < count; ++i)
+        sum += sections[i].magnitudeDb (freq, sampleRate);
+    return sum;
 }
 
 void MatchEq::prepare (double rate)
@@ -52,18 +80,29 @@ void MatchEq::pickUpStagedGains()
     std::copy (stagedGains, stagedGains + numBands, currentGains);
     appliedVersion = stagingVersion.load();
     appliedAmount = amount;
+
+    bool wasActive[numBands] {};
+    for (int k = 0; k < activeCount; ++k)
+        wasActive[activeBands[k]] = true;
     activeCount = 0;
 
     for (int k = 0; k < numBands; ++k)
     {
         const float g = currentGains[k] * amount;
         const double centre = bandCentreHz (k);
-        if (! (std::abs (g) >= 0.02f) || centre >= 0.45 * sampleRate)
+        if (! runsSection (g, centre, sampleRate))
             continue;
 
         const auto coeffs = peakingSection (sampleRate, centre, g);
         filters[0][k].coeffs = coeffs;
         filters[1][k].coeffs = coeffs;
+        // A skipped section kept the state it had when it stopped; it comes
+        // back from silence rather than from that old state.
+        if (! wasActive[k])
+        {
+            filters[0][k].reset();
+            filters[1][k].reset();
+        }
         activeBands[activeCount++] = k;
     }
     stagingLock.exit();
@@ -74,7 +113,27 @@ void MatchEq::process (float* first, float* second, int n)
     pickUpStagedGains();
     if (n < 1 || activeCount == 0 || ! (processFirst || processSecond))
         return;
+    filterActiveSections (first, second, n);
+    clearNonFiniteStates();
+}
 
+void MatchEq::clearNonFiniteStates() noexcept
+{
+    // A sample near the float limit overflows between the sections; the
+    // states it made non-finite would stay so for good.
+    double total = 0.0;
+    for (int k = 0; k < activeCount; ++k)
+        for (const auto& row : filters)
+            total += finitestate::sum (row[activeBands[k]]);
+    if (finitestate::isFinite (total))
+        return;
+    for (auto& row : filters)
+        for (auto& section : row)
+            section.reset();
+}
+
+void MatchEq::filterActiveSections (float* first, float* second, int n) noexcept
+{
     // Each sample runs through every active section in turn; a section's
     // output depends only on its own input sequence, so this gives exactly the
     // result of filtering the whole piece section by section, while the
@@ -95,6 +154,7 @@ void MatchEq::process (float* first, float* second, int n)
         samples[i] = x;
     }
 }
+
 namespace
 {
 using Pair = double __attribute__ ((vector_size (16)));

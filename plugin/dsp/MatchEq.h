@@ -16,6 +16,21 @@ public:
     static double bandCentreHz (int k);
     // The bank's peaking section (Q 1.6) for a gain in dB.
     static BiquadCoeffs peakingSection (double sampleRate, double centreHz, double gainDb);
+    // Whether the bank runs a section for this applied gain: gains below
+    // 0.02 dB and centres at or above 0.45 x rate are left out.
+    static bool runsSection (float gainDb, double centreHz, double sampleRate);
+
+    // The bank's response for fifteen fitted gains scaled by an amount (0..1),
+    // made of the same sections the audio runs.
+    struct Response
+    {
+        BiquadCoeffs sections[numBands];
+        int count = 0;
+        double sampleRate = 44100.0;
+
+        double magnitudeDb (double freq) const;
+    };
+    static Response responseFor (const float* gainsDb, float amount, double sampleRate);
 
     void prepare (double rate);
     void process (float* first, float* second, int n);
@@ -39,6 +54,8 @@ public:
 
 private:
     void pickUpStagedGains();
+    void filterActiveSections (float* first, float* second, int n) noexcept;
     void processBothChannels (float* first, float* second, int n) noexcept;
+    void clearNonFiniteStates() noexcept;
 };
 } // namespace orvo

@@ -1,5 +1,6 @@
 #include "Maximizer.h"
 
+#include "AtomicMax.h"
 #include "BranchFree.h"
 #include "FastTanh.h"
 
@@ -303,9 +304,11 @@ void Maximizer::process (float* first, float* second, int n) noexcept
     const int lead = peakLead;
     // The characters that do not clip keep a filtered copy of their input in
     // a second line (true peak on): Clean and Smooth estimate its peaks, and
-    // every sample they limit leaves with its top band taken from it.
-    const bool keepsFiltered = truePeak && ! clips;
+    // every sample they limit leaves with its top band taken from it. The
+    // copy of a leaving sample is there only where the filter's delay fits in
+    // the latency (from about 3.1 kHz); below, the line is too short to hold it.
     const int filterDelay = TopBandLowpass::delay;
+    const bool keepsFiltered = truePeak && ! clips && filterDelay <= latencySamples;
     float* lineFirst = delayFirst.data();
     float* lineSecond = delaySecond.data();
     float* copyFirst = filteredFirst.data();
@@ -481,8 +484,7 @@ void Maximizer::process (float* first, float* second, int n) noexcept
 
     // The largest reduction of the piece, at most 60 dB.
     const float reduction = smallestGain <= 0.0f ? 60.0f : std::min (-20.0f * std::log10 (smallestGain), 60.0f);
-    const float stored = gainReductionDb.load();
-    gainReductionDb.exchange (stored >= reduction ? stored : reduction);
+    storeMax (gainReductionDb, reduction);
 
     // Keep the sample counters far from overflow; the window stays intact.
     for (auto& path : paths)

@@ -1,5 +1,6 @@
 #include "MultibandDynamics.h"
 
+#include "AtomicMax.h"
 #include "BandChunks.h"
 #include "FiniteState.h"
 #include "GainComputer.h"
@@ -33,8 +34,7 @@ void MultibandDynamics::process (float* first, float* second, int numSamples)
     recoverFromNonFiniteState();
 
     for (int k = 0; k < 3; ++k)
-        if (blockReduction[k] > gainReductionDb[k].load (std::memory_order_relaxed))
-            gainReductionDb[k].store (blockReduction[k], std::memory_order_relaxed);
+        storeMax (gainReductionDb[k], blockReduction[k]);
 }
 
 void MultibandDynamics::recoverFromNonFiniteState() noexcept

@@ -4,6 +4,7 @@
 #include "BiquadPair.h"
 #include "BranchFree.h"
 #include "FastTanh.h"
+#include "TapeSpeeds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +36,28 @@ void Tape::clearHistory() noexcept
         ch.dcIn = 0.0f;
         ch.dcOut = 0.0f;
     }
+}
+
+float Tape::driveGainFor (float drivePercent) noexcept
+{
+    return std::pow (10.0f, (0.16f * drivePercent) * 0.05f);
+}
+
+float Tape::biasFor (float drivePercent) noexcept
+{
+    return std::clamp (drivePercent * 0.01f, 0.0f, 1.0f) * 0.12f;
+}
+
+BiquadCoeffs Tape::headBumpFor (double rate, int speed, float bumpPercent) noexcept
+{
+    const auto s = (size_t) std::clamp (speed, 0, 2);
+    return BiquadCoeffs::make (EqType::bell, rate, tapeSpeeds::bumpHz[s], 0.9, 0.03 * bumpPercent);
+}
+
+BiquadCoeffs Tape::rollOffFor (double rate, int speed) noexcept
+{
+    const auto s = (size_t) std::clamp (speed, 0, 2);
+    return BiquadCoeffs::make (EqType::highCut, rate, tapeSpeeds::rollHz[s], 0.6, 0.0);
 }
 
 void Tape::resetState() noexcept
@@ -77,7 +100,7 @@ void Tape::processOversampled (float* first, float* second, int count) noexcept
         for (int i = 0; i < count; ++i)
         {
             const float d = s[i] * drive * 0.25f;
-            s[i] = (fastTanh (bias + d) - restLevel) / restSlope * 4.0f / drive;
+            s[i] = saturate (s[i], drive, bias, restLevel, restSlope);
             peakBits = std::max (peakBits, bitsOf (d) & ~signBit);
         }
     }

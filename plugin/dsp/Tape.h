@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Biquad.h"
+#include "BiquadCoeffs.h"
+#include "FastTanh.h"
 #include "DelayedDry.h"
 #include "OversampledFrame.h"
 
@@ -34,6 +36,22 @@ public:
     int speed = -1;    // last tape speed designed, -1 = none
     float bumpPct = -1.0f, highPct = -1.0f; // last bump and high settings designed
     bool processFirst = true, processSecond = true;
+
+    // The settings behind the sound, shared by the parameter mapping and the
+    // tape display so that the picture and the sound agree.
+    static float driveGainFor (float drivePercent) noexcept;   // 0..16 dB
+    static float biasFor (float drivePercent) noexcept;        // 0..0.12
+    static BiquadCoeffs headBumpFor (double rate, int speed, float bumpPercent) noexcept;
+    static BiquadCoeffs rollOffFor (double rate, int speed) noexcept;
+
+    // The saturation for one emphasised sample x: a biased tanh with its rest
+    // offset removed and its slope at rest normalised, so quiet levels pass
+    // unchanged. restLevel = tanh (bias), restSlope = 1 - restLevel^2.
+    static float saturate (float x, float drive, float bias, float restLevel, float restSlope) noexcept
+    {
+        const float d = x * drive * 0.25f;
+        return (fastTanh (bias + d) - restLevel) / restSlope * 4.0f / drive;
+    }
 
     void prepare (double hostRate, int maxBlock);
     void process (float* first, float* second, int numSamples) noexcept;

@@ -1,5 +1,6 @@
 #include "Transients.h"
 
+#include "AtomicMax.h"
 #include "BandChunks.h"
 #include "FiniteState.h"
 #include "VectorMath.h"
@@ -39,8 +40,7 @@ void Transients::process (float* first, float* second, int numSamples)
     recoverFromNonFiniteState();
 
     for (int k = 0; k < 3; ++k)
-        if (std::abs (blockActivity[k]) > std::abs (activityDb[k].load (std::memory_order_relaxed)))
-            activityDb[k].store (blockActivity[k], std::memory_order_relaxed);
+        storeLargerMagnitude (activityDb[k], blockActivity[k]);
 }
 
 void Transients::recoverFromNonFiniteState() noexcept

@@ -1,5 +1,6 @@
 #include "VintageComp.h"
 
+#include "AtomicMax.h"
 #include "DynamicsMath.h"
 #include "FiniteState.h"
 #include "GainComputer.h"
@@ -132,8 +133,7 @@ void VintageComp::process (float* first, float* second, int numSamples)
 
     recoverFromNonFiniteState();
 
-    if (blockReduction > gainReductionDb.load (std::memory_order_relaxed))
-        gainReductionDb.store (blockReduction, std::memory_order_relaxed);
+    storeMax (gainReductionDb, blockReduction);
 }
 
 } // namespace orvo

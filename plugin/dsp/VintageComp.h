@@ -48,6 +48,9 @@ public:
 
     bool processFirst = true, processSecond = true;
 
+    // Knee width of each model: Glue 6 dB, Opto 12 dB, Vari-Mu (and anything else) 24 dB.
+    static float kneeDbFor (int model) noexcept { return model == glue ? 6.0f : model == opto ? 12.0f : 24.0f; }
+
     void prepare (double rate);
     void process (float* first, float* second, int numSamples);
 

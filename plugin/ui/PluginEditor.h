@@ -1,25 +1,116 @@
 #pragma once
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
+#include <memory>
+
+#include "../../framework/QuarnHistoryBar.h"
+#include "ChoiceBox.h"
+#include "Knob.h"
+#include "ModulePanel.h"
+#include "ReferenceStrip.h"
+#include "Toggle.h"
+#include "displays/LevelMeter.h"
+#include "displays/LoudnessPanel.h"
+#include "theme/LookAndFeel.h"
+#include "theme/Theme.h"
+
 namespace orvo
 {
 class OrvoMasterProcessor;
+class MaximizerPanel;
 
-// The plug-in window. For now a resizable 1300 x 800 frame with the
-// window's 33 ms refresh timer; the panels come with the window's build.
+// The plug-in window: header with the status line, the module column on the
+// left, the listening row and the module panels in the centre, the meters and
+// gain knobs on the right. Everything runs on the message thread; the 33 ms
+// timer is the window's only loop.
 class OrvoMasterEditor : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
+    static constexpr int moduleCount = 12;
+    static constexpr int panelCount = moduleCount + 1; // the modules, then the tonal balance
+    static constexpr int balancePanelIndex = moduleCount;
+    // Top-to-bottom order of the module buttons; the module order never moves them.
+    static constexpr std::array<int, moduleCount> buttonOrder { 0, 7, 8, 1, 9, 2, 11, 10, 3, 4, 5, 6 };
+
     explicit OrvoMasterEditor (OrvoMasterProcessor&);
     ~OrvoMasterEditor() override;
 
     void paint (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void resized() override;
+
+    // Shows the panel of a module (clamped to 0..11) and makes the processor run it.
+    void selectModule (int index);
+    // Copies the processor's module order and places the module buttons.
+    void layoutChain();
+    // Refills the assistant's target box for the current captured reference.
+    void refreshTargetBox();
+
+    // Runs the timer's work n times, as n ticks would.
+    void runTimerTicksForTest (int n);
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void parentHierarchyChanged() override;
 
 private:
     void timerCallback() override;
+    // Everything of the window's own drawing that changes only with its size.
+    void paintBody (juce::Graphics&);
+    void updateLinkLine();
+    void updateStreamingMessage();
+    void feedMeters();
+    void updateListeningRow();
+    void updateAssistantControls();
+    void followProcessorModule();
+    // The window wants the keys (undo, redo) rather than leaving them to the host.
+    void takeKeyboardFocus();
 
-    OrvoMasterProcessor& processor;
+public:
+    // Members, in construction order (destroyed in reverse). Public so that the
+    // window tests can check the layout and the states.
+    OrvoMasterProcessor& processorRef;
+    theme::LookAndFeel lookAndFeel;
+    juce::TooltipWindow tooltipWindow { this, 700 };
+    int lastAssistantState = 0;
+    juce::ComboBox presetBox, targetBox;
+    juce::TextButton listenButton { "Listen" }, captureButton { "Capture Ref" };
+    bool cachedRefCaptured = false;
+    juce::Label statusLabel;
+    qv::QuarnHistoryBar historyBar;
+    juce::Label linkLabel;
+    juce::ComboBox streamingBox;
+    juce::Label streamingLabel;
+    juce::TextButton whyButton { "Why?" };
+    int tickCount = 0;
+    double progressBarValue = 0.0;
+    juce::ProgressBar progressBar { progressBarValue };
+    std::array<juce::TextButton, moduleCount> moduleButtons;
+    std::array<std::unique_ptr<Toggle>, moduleCount> powerToggles;
+    std::array<std::unique_ptr<ModulePanel>, panelCount> panels;
+    MaximizerPanel* maximizerPanel = nullptr;
+    juce::TextButton moveUpButton { "UP" }, moveDownButton { "DOWN" };
+    std::array<int, 10> chainOrder {};
+    juce::Rectangle<int> chainArea;
+    int selectedModule = 1;
+    bool balanceView = false;
+    juce::TextButton masterButton { "Master" }, originalButton { "Original" }, referenceListenButton { "Reference" };
+    juce::TextButton levelMatchButton { "Level Match" };
+    juce::TextButton referenceButton { "Reference..." };
+    juce::TextButton tonalBalanceButton { "Tonal Balance" };
+    ReferenceStrip referenceStrip;
+    std::unique_ptr<juce::FileChooser> chooser;
+    juce::Rectangle<int> listenRow;
+    Toggle ditherToggle { "Dither", theme::accent };
+    ChoiceBox ditherBitsBox { juce::String() }, ditherShapeBox { juce::String() };
+    LevelMeter inputLevelMeter { "IN" }, outputLevelMeter { "OUT" };
+    LoudnessPanel loudnessPanel;
+    Knob inputKnob { "Input", theme::accent }, outputKnob { "Output", theme::accent };
 
+private:
+    juce::Image background; // paintBody's picture at the current size and scale
+
+private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvoMasterEditor)
 };
 } // namespace orvo

@@ -1,0 +1,113 @@
+#include "CompDisplay.h"
+#include "../../PluginProcessor.h"
+#include "../../Identifiers.h"
+#include "../../dsp/GainComputer.h"
+#include "../../dsp/VintageComp.h"
+#include "CurveAndHistoryLayout.h"
+#include "../theme/Theme.h"
+#include "framework/QuarnHardware.h"
+
+namespace orvo
+{
+CompDisplay::CompDisplay (OrvoMasterProcessor& p) : processor (p) {}
+CompDisplay::~CompDisplay() = default;
+
+float CompDisplay::outputDb (float inputDb, float thresholdDb, float ratio, int model)
+{
+    const auto slope = gaincomputer::slopeOf (ratio);
+    return inputDb - gaincomputer::lawDb (inputDb, thresholdDb, slope, VintageComp::kneeDbFor (model));
+}
+
+void CompDisplay::paint (juce::Graphics& g)
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    qv::hw::drawPocket (g, getLocalBounds().toFloat());
+
+    auto& state = processor.apvts;
+    const auto threshold = state.getRawParameterValue ("vc_thresh")->load();
+    const auto ratio = state.getRawParameterValue ("vc_ratio")->load();
+    const auto model = (int) state.getRawParameterValue ("vc_mode")->load();
+
+    const auto layout = CurveAndHistoryLayout::of (w, h);
+    const auto S = layout.curveWidth;
+    const auto hx0 = layout.secondX;
+    const auto HWc = layout.secondWidth;
+    const auto lh = layout.captionHeight;
+    const auto T = layout.top;
+    const auto PH = layout.height;
+    const auto B = layout.bottom;
+    const auto PW = layout.plotWidth;
+    const auto R = layout.plotRight;
+
+    g.setColour (theme::textDim);
+    g.setFont (theme::font (11.0f, true));
+    g.drawText (vintageModeNames[juce::jlimit (0, 2, model)].toUpperCase() + " CURVE",
+                juce::Rectangle<float> (10.0f, 8.0f, S, lh), juce::Justification::centredLeft, true);
+
+    g.setColour (theme::panelHi);
+    g.fillRoundedRectangle (12.0f, T, PW, PH, 4.0f);
+
+    auto xOf = [&] (float dB) { return 12.0f + PW * (dB + 48.0f) / 48.0f; };
+    g.setColour (theme::outline);
+    g.drawLine (12.0f, B, R, T, 1.0f);
+
+    const auto moduleColour = theme::moduleColours[11];
+    if (B - T >= 0.1f)
+    {
+        const float dashes[] = { 4.0f, 3.0f };
+        g.setColour (moduleColour.withAlpha ((juce::uint8) 0xB2));
+        g.drawDashedLine ({ xOf (threshold), T, xOf (threshold), B }, dashes, 2, 1.0f);
+    }
+
+    juce::Path curve;
+    for (int n = 0; n < 97; ++n)
+    {
+        const auto input = -48.0f + 0.5f * (float) n;
+        const auto output = outputDb (input, threshold, ratio, model);
+        const auto y = output < -48.0f ? 0.0f : juce::jmin (output, 0.0f) + 48.0f;
+        const juce::Point<float> point (xOf (input), B - PH * y / 48.0f);
+        if (n == 0)
+            curve.startNewSubPath (point);
+        else
+            curve.lineTo (point);
+    }
+    g.setColour (moduleColour);
+    g.strokePath (curve, juce::PathStrokeType (2.2f));
+
+    g.setColour (theme::textDim);
+    g.setFont (theme::font (11.0f, true));
+    g.drawText ("GAIN REDUCTION", juce::Rectangle<float> (hx0, 8.0f, HWc, lh), juce::Justification::centredLeft, true);
+
+    const auto x0 = hx0 + 2.0f;
+    const auto HW = juce::jmax (juce::jmax (HWc - 4.0f, 0.0f) - 26.0f, 0.0f);
+    g.setColour (theme::panelHi);
+    g.fillRoundedRectangle (x0, T, HW, PH, 4.0f);
+
+    g.setFont (theme::font (10.5f, false));
+    const char* const labels[] = { "-0", "-3", "-6", "-9", "-12" };
+    for (int row = 0; row < 5; ++row)
+    {
+        const auto y = T + PH * 0.25f * (float) row;
+        g.setColour (theme::outline.withAlpha ((juce::uint8) 0x99));
+        if (HW > 0.0f)
+            g.fillRect (x0, (float) juce::roundToInt (y), HW, 1.0f);
+        g.setColour (theme::textDim);
+        g.drawText (labels[row], juce::Rectangle<float> (x0 + HW + 2.0f, y - 7.0f, 24.0f, 14.0f),
+                    juce::Justification::centredLeft, true);
+    }
+
+    juce::Path area;
+    area.startNewSubPath (x0, T);
+    for (int j = 0; j < historyLength; ++j)
+    {
+        const auto v = grDb[(writeIndex + j) % historyLength];
+        const auto depth = std::isfinite (v) ? juce::jlimit (0.0f, 1.0f, v / 12.0f) : 0.0f;
+        area.lineTo (x0 + (float) j * HW / (float) (historyLength - 1), T + PH * depth);
+    }
+    area.lineTo (x0 + HW, T);
+    area.closeSubPath();
+    g.setColour (theme::hot.withAlpha ((juce::uint8) 0x8C));
+    g.fillPath (area);
+}
+} // namespace orvo

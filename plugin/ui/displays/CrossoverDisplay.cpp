@@ -1,0 +1,149 @@
+#include "CrossoverDisplay.h"
+
+#include "FrequencyAxis.h"
+#include "PluginProcessor.h"
+#include "dsp/Crossover3.h"
+#include "framework/QuarnHardware.h"
+#include "ui/theme/Theme.h"
+
+#include <cmath>
+
+namespace orvo
+{
+namespace
+{
+constexpr float nearEdgePx = 8.0f;
+} // namespace
+
+CrossoverDisplay::CrossoverDisplay (OrvoMasterProcessor& processor, const juce::String& lowEdgeId,
+                                    const juce::String& highEdgeId, juce::Colour c)
+    : colour (c),
+      edgeParams { processor.apvts.getParameter (lowEdgeId), processor.apvts.getParameter (highEdgeId) }
+{
+    // Every three-band panel passes the identifiers of its two crossovers.
+    jassert (edgeParams[0] != nullptr && edgeParams[1] != nullptr);
+}
+
+CrossoverDisplay::~CrossoverDisplay() = default;
+
+float CrossoverDisplay::edgeHz (int edge) const
+{
+    const auto* p = edgeParams[(size_t) edge];
+    return p != nullptr ? p->convertFrom0to1 (p->getValue()) : 0.0f;
+}
+
+float CrossoverDisplay::edgeX (int edge) const
+{
+    return axis::frequencyToX (edgeHz (edge), axis::plotArea (getLocalBounds().toFloat()));
+}
+
+int CrossoverDisplay::hit (float x) const
+{
+    for (int edge : { 1, 0 })
+        if (edgeParams[(size_t) edge] != nullptr && std::abs (x - edgeX (edge)) < nearEdgePx)
+            return edge;
+    return -1;
+}
+
+std::array<juce::Rectangle<float>, 3> CrossoverDisplay::bandColumns() const
+{
+    const auto area = axis::plotArea (getLocalBounds().toFloat());
+    const float left = area.getX(), right = area.getRight();
+    const float upperHz = Crossover3::upperEdgeFor (edgeHz (0), edgeHz (1));
+    // Kept in order and inside the plot, so no column has a negative width.
+    const float lowX = juce::jlimit (left, right, axis::frequencyToX (edgeHz (0), area));
+    const float highX = juce::jlimit (lowX, right, axis::frequencyToX (upperHz, area));
+    auto column = [&] (float from, float to) { return juce::Rectangle<float> (from, area.getY(), to - from, area.getHeight()); };
+    return { column (left, lowX), column (lowX, highX), column (highX, right) };
+}
+
+juce::String CrossoverDisplay::edgeLabel (float hz)
+{
+    if (hz >= 1000.0f)
+        return juce::String (hz / 1000.0f, 2) + " kHz";
+    return juce::String (juce::roundToInt (hz)) + " Hz";
+}
+
+void CrossoverDisplay::mouseMove (const juce::MouseEvent& e)
+{
+    const int edge = hit (e.position.x);
+    if (edge != hoverEdge)
+    {
+        hoverEdge = edge;
+        repaint();
+    }
+    setMouseCursor (edge >= 0 ? juce::MouseCursor::LeftRightResizeCursor : juce::MouseCursor::NormalCursor);
+}
+
+void CrossoverDisplay::mouseExit (const juce::MouseEvent&)
+{
+    hoverEdge = -1;
+    repaint();
+}
+
+void CrossoverDisplay::mouseDown (const juce::MouseEvent& e)
+{
+    dragEdge = hit (e.position.x);
+    if (dragEdge >= 0)
+        gesture.begin (edgeParams[(size_t) dragEdge]);
+}
+
+void CrossoverDisplay::mouseDrag (const juce::MouseEvent& e)
+{
+    if (dragEdge < 0)
+        return;
+    // Follows the pointer outside the display too, up to the edge's own range.
+    gesture.setPlainValue (axis::xToFrequency (e.position.x, axis::plotArea (getLocalBounds().toFloat())));
+    repaint();
+}
+
+void CrossoverDisplay::mouseUp (const juce::MouseEvent&)
+{
+    gesture.end();
+    dragEdge = -1;
+}
+
+void CrossoverDisplay::drawEdge (juce::Graphics& g, int edge) const
+{
+    const auto area = axis::plotArea (getLocalBounds().toFloat());
+    const float x = edgeX (edge);
+    const bool lit = dragEdge == edge || hoverEdge == edge;
+    g.setColour (lit ? theme::text : colour);
+    const float width = lit ? 3.0f : 2.0f;
+    g.fillRect (juce::Rectangle<float> (x - width * 0.5f, area.getY(), width, area.getHeight()));
+
+    const juce::Rectangle<float> box (x - 34.0f, 10.0f, 68.0f, 18.0f);
+    g.setColour (theme::bg.withAlpha ((juce::uint8) 0xD9));
+    g.fillRoundedRectangle (box, 4.0f);
+    g.setColour (theme::text);
+    g.setFont (theme::font (11.0f, true));
+    g.drawText (edgeLabel (edgeHz (edge)), box, juce::Justification::centred, true);
+}
+
+void CrossoverDisplay::paint (juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    const auto area = axis::plotArea (bounds);
+    qv::hw::drawPocket (g, bounds);
+    axis::drawFrequencyGrid (g, area);
+
+    g.setColour (colour.withAlpha ((juce::uint8) 0x2E));
+    g.fillPath (analyzer.createPath (area, -90.0f, 0.0f, true));
+    g.setColour (colour.withAlpha ((juce::uint8) 0x99));
+    g.strokePath (analyzer.createPath (area, -90.0f, 0.0f, false), juce::PathStrokeType (1.2f));
+
+    if (edgeParams[0] == nullptr || edgeParams[1] == nullptr)
+        return;
+
+    if (bandPainter)
+    {
+        const auto columns = bandColumns();
+        for (int band = 0; band < 3; ++band)
+            if (! columns[(size_t) band].isEmpty())
+                bandPainter (g, columns[(size_t) band], band);
+    }
+
+    drawEdge (g, 0);
+    drawEdge (g, 1);
+}
+} // namespace orvo

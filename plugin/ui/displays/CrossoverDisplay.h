@@ -1,0 +1,72 @@
+#pragma once
+
+#include "HeldGesture.h"
+#include "SpectrumAnalyzer.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <functional>
+
+namespace orvo
+{
+class OrvoMasterProcessor;
+
+// The graph of the three-band modules: the output spectrum in the module's
+// colour, an overlay per band drawn by the owning panel, and the two
+// crossover edges, which the user drags (one change gesture per drag). The
+// panel feeds `analyzer` in its refresh and repaints; no timer here.
+class CrossoverDisplay : public juce::Component
+{
+public:
+    // Draws a panel's overlay over one band: the graphics context, the band's
+    // column of the plot and the band index (0 low, 1 mid, 2 high). Called in
+    // paint after the spectrum and before the edges, for the bands in order.
+    //
+    // The columns span the plot's full height and follow the bands as the
+    // crossover splits them: band 0 from the plot's left edge to the low edge,
+    // band 1 from there to the upper edge the split uses (the high edge, but
+    // at least 1.25 x the low one, so edges dragged past each other still
+    // leave the middle band its narrow place above the low edge), band 2 from
+    // there to the right edge. A painter therefore always gets a column of
+    // positive width and height; a band whose column would be empty (a plot
+    // with no width or height) is not painted.
+    using BandPainter = std::function<void (juce::Graphics&, juce::Rectangle<float> column, int band)>;
+    BandPainter bandPainter;
+
+    CrossoverDisplay (OrvoMasterProcessor& processor, const juce::String& lowEdgeId, const juce::String& highEdgeId,
+                      juce::Colour colour);
+    ~CrossoverDisplay() override;
+
+    // The edge within 8 px of x (the high edge first), or -1.
+    int hit (float x) const;
+    // The three band columns over the plot at the current edge values.
+    std::array<juce::Rectangle<float>, 3> bandColumns() const;
+    // An edge's frequency as its label prints it: "150 Hz", "4.00 kHz".
+    static juce::String edgeLabel (float hz);
+
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+
+    // Fed by the owning panel from the processor's output ring.
+    SpectrumAnalyzer analyzer;
+
+private:
+    float edgeHz (int edge) const;
+    float edgeX (int edge) const;
+    void drawEdge (juce::Graphics&, int edge) const;
+
+    juce::Colour colour;
+    std::array<juce::RangedAudioParameter*, 2> edgeParams {};
+    HeldGesture gesture;
+    int dragEdge = -1;
+    int hoverEdge = -1;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CrossoverDisplay)
+};
+} // namespace orvo

@@ -1,0 +1,269 @@
+#include "EqDisplay.h"
+#include "FrequencyAxis.h"
+#include "../../Identifiers.h"
+#include "../../PluginProcessor.h"
+#include "../../dsp/BiquadCoeffs.h"
+#include "../theme/Theme.h"
+#include "../../../framework/QuarnHardware.h"
+
+#include <cmath>
+
+namespace orvo
+{
+namespace
+{
+constexpr float lowDb = -18.0f, highDb = 18.0f;
+// Curves may run a quarter of the plot beyond its edges, then stay flat.
+constexpr double curveLimitDb = 27.0;
+constexpr float nodeReach = 14.0f;
+
+bool hasGain (int type) { return type >= 0 && type <= 2; }
+
+// A band's response as the equalizer applies it: the DSP's own design, with
+// the cut filters run as two identical sections.
+struct BandResponse
+{
+    BiquadCoeffs coeffs;
+    double sections = 1.0;
+
+    double db (double frequency, double rate) const { return sections * coeffs.magnitudeDb (frequency, rate); }
+};
+
+BandResponse responseOf (const EqDisplay::Band& band, double rate)
+{
+    const bool cut = band.type == (int) EqType::lowCut || band.type == (int) EqType::highCut;
+    return { BiquadCoeffs::make ((EqType) band.type, rate, band.freq, band.q, band.gain), cut ? 2.0 : 1.0 };
+}
+
+// A curve with a vertex every `step` px across the area, from the response in
+// dB at each vertex's frequency.
+template <typename ResponseDb>
+juce::Path curveAcross (juce::Rectangle<float> area, float step, ResponseDb&& responseDb)
+{
+    juce::Path path;
+    for (int i = 0;; ++i)
+    {
+        const float x = area.getX() + step * (float) i;
+        if (x > area.getRight())
+            break;
+        const double db = juce::jlimit (-curveLimitDb, curveLimitDb, responseDb ((double) axis::xToFrequency (x, area)));
+        const float y = axis::levelToY ((float) db, lowDb, highDb, area);
+        if (i == 0)
+            path.startNewSubPath (x, y);
+        else
+            path.lineTo (x, y);
+    }
+    return path;
+}
+
+void setAndNotify (juce::RangedAudioParameter& parameter, float plainValue)
+{
+    parameter.setValueNotifyingHost (parameter.convertTo0to1 (plainValue));
+}
+} // namespace
+
+EqDisplay::EqDisplay (OrvoMasterProcessor& p) : processor (p) {}
+
+EqDisplay::~EqDisplay()
+{
+    // A drag cut short by closing the window still ends its gestures.
+    endHeldGestures();
+}
+
+juce::Rectangle<float> EqDisplay::plot() const { return axis::plotArea (getLocalBounds().toFloat()); }
+
+juce::RangedAudioParameter& EqDisplay::parameter (int band, const char* key) const
+{
+    return *processor.apvts.getParameter (id::eq (band, key));
+}
+
+EqDisplay::Band EqDisplay::readBand (int band) const
+{
+    const auto value = [&] (const char* key) { return processor.apvts.getRawParameterValue (id::eq (band, key))->load(); };
+    Band b;
+    b.on = value ("on") > 0.5f;
+    b.type = (int) value ("type");
+    b.channel = (int) value ("chan");
+    b.freq = value ("freq");
+    b.gain = value ("gain");
+    b.q = value ("q");
+    return b;
+}
+
+juce::Point<float> EqDisplay::nodeCentre (int band) const
+{
+    const auto area = plot();
+    const auto b = readBand (band);
+    const float y = hasGain (b.type) ? axis::levelToY (b.gain, lowDb, highDb, area) : area.getCentreY();
+    return { axis::frequencyToX (b.freq, area), y };
+}
+
+int EqDisplay::hitTestNode (juce::Point<float> p) const
+{
+    int nearest = -1;
+    float nearestDistance = nodeReach;
+    for (int b = 0; b < numBands; ++b)
+    {
+        const float distance = p.getDistanceFrom (nodeCentre (b));
+        if (distance < nearestDistance)
+        {
+            nearest = b;
+            nearestDistance = distance;
+        }
+    }
+    return nearest;
+}
+
+void EqDisplay::endHeldGestures()
+{
+    for (auto* held : { dragFreqParam, dragGainParam })
+        if (held != nullptr)
+            held->endChangeGesture();
+    dragFreqParam = nullptr;
+    dragGainParam = nullptr;
+}
+
+void EqDisplay::mouseDown (const juce::MouseEvent& e)
+{
+    const int b = hitTestNode (e.position);
+    if (b < 0)
+        return;
+
+    if (b != selectedBand)
+    {
+        selectedBand = b;
+        if (onBandSelected)
+            onBandSelected (b);
+        repaint();
+    }
+
+    // Whatever an earlier pointer still holds ends here, the gain too, so it
+    // cannot keep moving a band this press did not pick.
+    endHeldGestures();
+    dragFreqParam = &parameter (b, "freq");
+    dragFreqParam->beginChangeGesture();
+    if (hasGain (readBand (b).type))
+    {
+        dragGainParam = &parameter (b, "gain");
+        dragGainParam->beginChangeGesture();
+    }
+}
+
+void EqDisplay::mouseDrag (const juce::MouseEvent& e)
+{
+    if (dragFreqParam == nullptr)
+        return;
+
+    // An axis without extent has no position to read, so it moves nothing.
+    const auto area = plot();
+    if (area.getWidth() > 0.0f)
+    {
+        const float x = juce::jlimit (area.getX(), area.getRight(), e.position.x);
+        setAndNotify (*dragFreqParam, juce::jlimit (axis::minFrequency, axis::maxFrequency, axis::xToFrequency (x, area)));
+    }
+    if (dragGainParam != nullptr && area.getHeight() > 0.0f)
+        setAndNotify (*dragGainParam, juce::jlimit (lowDb, highDb, axis::yToLevel (e.position.y, lowDb, highDb, area)));
+    repaint();
+}
+
+void EqDisplay::mouseUp (const juce::MouseEvent&) { endHeldGestures(); }
+
+void EqDisplay::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    const int b = hitTestNode (e.position);
+    if (b < 0)
+        return;
+    auto& on = parameter (b, "on");
+    on.beginChangeGesture();
+    on.setValueNotifyingHost (on.getValue() > 0.5f ? 0.0f : 1.0f);
+    on.endChangeGesture();
+}
+
+void EqDisplay::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    const int hit = hitTestNode (e.position);
+    auto& q = parameter (hit >= 0 ? hit : selectedBand, "q");
+    const float current = q.convertFrom0to1 (q.getValue());
+    q.beginChangeGesture();
+    setAndNotify (q, juce::jlimit (0.1f, 18.0f, current * std::pow (1.15f, 8.0f * wheel.deltaY)));
+    q.endChangeGesture();
+}
+
+juce::Path EqDisplay::createSelectedBandCurve() const
+{
+    const auto band = readBand (selectedBand);
+    const double rate = processor.sampleRate;
+    const auto response = responseOf (band, rate);
+    return curveAcross (plot(), 2.0f, [&] (double f) { return band.on ? response.db (f, rate) : 0.0; });
+}
+
+juce::Path EqDisplay::createSummedCurve() const
+{
+    const double rate = processor.sampleRate;
+    BandResponse active[numBands];
+    int count = 0;
+    for (int b = 0; b < numBands; ++b)
+        if (const auto band = readBand (b); band.on)
+            active[count++] = responseOf (band, rate);
+
+    return curveAcross (plot(), 1.5f, [&] (double f) {
+        double total = 0.0;
+        for (int i = 0; i < count; ++i)
+            total += active[i].db (f, rate);
+        return total;
+    });
+}
+
+void EqDisplay::paint (juce::Graphics& g)
+{
+    const auto area = plot();
+    qv::hw::drawPocket (g, getLocalBounds().toFloat());
+    axis::drawFrequencyGrid (g, area);
+
+    axis::drawGainGrid (g, area);
+
+    g.setColour (theme::textDim.withAlpha ((juce::uint8) 0x2E));
+    g.fillPath (inputAnalyzer.createPath (area, -90.0f, 0.0f, true));
+    g.setColour (theme::moduleColours[0].withAlpha ((juce::uint8) 0x8C));
+    g.strokePath (outputAnalyzer.createPath (area, -90.0f, 0.0f, false), juce::PathStrokeType (1.2f));
+
+    const int selected = selectedBand;
+    g.setColour (theme::bandColours[(size_t) selected].withAlpha ((juce::uint8) 0x80));
+    g.strokePath (createSelectedBandCurve(), juce::PathStrokeType (1.2f));
+    const bool moduleOn = processor.apvts.getRawParameterValue (id::eqOn)->load() > 0.5f;
+    g.setColour (moduleOn ? theme::text : theme::textDim);
+    g.strokePath (createSummedCurve(), juce::PathStrokeType (2.0f));
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        const auto band = readBand (b);
+        const auto centre = nodeCentre (b);
+        const float r = b == selected ? 9.0f : 7.5f;
+        const auto colour = theme::bandColours[(size_t) b];
+        g.setColour (band.on ? colour : colour.withAlpha ((juce::uint8) 0x4C));
+        g.fillEllipse (juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (centre));
+        if (b == selected)
+        {
+            g.setColour (theme::text);
+            g.drawEllipse (juce::Rectangle<float> (2.0f * r + 4.0f, 2.0f * r + 4.0f).withCentre (centre), 1.5f);
+        }
+        g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0xCC));
+        g.setFont (theme::font (11.0f, true));
+        g.drawText (juce::String (b + 1), juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (centre),
+                    juce::Justification::centred, true);
+        if (band.on && (band.channel == 1 || band.channel == 2))
+        {
+            g.setColour (colour);
+            g.setFont (theme::font (10.0f, true));
+            g.drawText (band.channel == 1 ? "M" : "S",
+                        juce::Rectangle<float> (centre.x - 10.0f, centre.y - r - 15.0f, 20.0f, 12.0f),
+                        juce::Justification::centred, true);
+        }
+    }
+
+    g.setColour (theme::textDim);
+    g.setFont (theme::font (11.0f, false));
+    g.drawText ("Drag nodes  |  wheel = Q  |  double-click = on/off", area.reduced (6.0f).removeFromTop (14.0f),
+                juce::Justification::centredLeft, true);
+}
+} // namespace orvo

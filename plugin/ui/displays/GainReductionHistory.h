@@ -1,0 +1,41 @@
+#pragma once
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+
+namespace orvo
+{
+// The Maximizer's last 300 editor ticks (about ten seconds): the output peak
+// level rising from the bottom, the limiter's gain reduction hanging from the
+// top, and a line at the ceiling. The editor's timer pushes one tick at a
+// time, whichever panel is shown; the display holds no processor and no timer.
+class GainReductionHistory : public juce::Component
+{
+public:
+    static constexpr int length = 300;
+
+    GainReductionHistory();
+    ~GainReductionHistory() override;
+
+    // One tick: the larger of the two output peaks (linear), the largest gain
+    // reduction since the previous tick (dB, positive) and the current ceiling
+    // (dB). Writes one entry of both rings, advances them and repaints.
+    void push (float outputPeak, float gainReductionDb, float ceilingDb);
+
+    float getCeilingDb() const noexcept { return ceilingDb; }
+    // The rings by slot; the oldest entry is the one at getWriteIndex().
+    const std::array<float, length>& getOutputDb() const noexcept { return outDb; }
+    const std::array<float, length>& getGainReductionDb() const noexcept { return grDb; }
+    int getWriteIndex() const noexcept { return writeIndex; }
+
+    void paint (juce::Graphics&) override;
+
+private:
+    float ceilingDb = -1.0f;
+    std::array<float, length> outDb;
+    std::array<float, length> grDb;
+    int writeIndex = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GainReductionHistory)
+};
+} // namespace orvo

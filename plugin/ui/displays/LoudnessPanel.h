@@ -1,0 +1,31 @@
+#pragma once
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace orvo
+{
+// Output loudness readout: integrated, short-term and momentary loudness, true peak
+// and peak-to-loudness ratio as numbers. The window's timer copies the values in;
+// a click asks for a fresh measurement through onReset.
+class LoudnessPanel : public juce::Component
+{
+public:
+    LoudnessPanel();
+    ~LoudnessPanel() override;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+
+    std::function<void()> onReset;
+    // LUFS; -99 or less means no value yet.
+    float momentary = -100.0f;
+    float shortTerm = -100.0f;
+    float integrated = -100.0f;
+    // Linear (1.0 = 0 dBTP); 0 means no value yet.
+    float truePeak = 0.0f;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LoudnessPanel)
+};
+} // namespace orvo

@@ -1,0 +1,265 @@
+#include "LowEndDisplay.h"
+
+#include "PluginProcessor.h"
+#include "framework/QuarnHardware.h"
+#include "framework/QuarnLink.h"
+#include "ui/theme/NumberText.h"
+#include "ui/theme/Theme.h"
+
+#include <cmath>
+
+namespace orvo
+{
+namespace
+{
+constexpr float nearLinePx = 8.0f;
+
+// Plot on the left, readout column on the right (220 px with its margins).
+struct LowEndLayout
+{
+    float left = 10.0f, top = 8.0f, width, height, bottom;
+    float sideX, sideWidth;
+
+    explicit LowEndLayout (juce::Rectangle<int> bounds)
+    {
+        const float w = (float) bounds.getWidth(), h = (float) bounds.getHeight();
+        width = std::max (std::max (w - 220.0f, 0.0f) - 20.0f, 0.0f);
+        height = std::max (h - 16.0f, 0.0f);
+        bottom = top + height;
+        sideX = w - std::min (w, 220.0f) + 10.0f;
+        sideWidth = std::max (std::min (w, 220.0f) - 20.0f, 0.0f);
+    }
+
+    bool hasPlot() const { return width > 0.0f; }
+
+    // 20 Hz on the left edge, 500 Hz on the right.
+    float xOf (float hz) const { return left + width * std::log (hz / 20.0f) / std::log (25.0f); }
+
+    // Without a plot width no x names a frequency; the left edge stands for 20 Hz.
+    float frequencyAt (float x) const
+    {
+        return hasPlot() ? 20.0f * std::pow (25.0f, (x - left) / width) : 20.0f;
+    }
+
+    // -84 dB on the bottom edge, -6 dB on the top.
+    float yOf (float db) const { return juce::jlimit (top, bottom, bottom - (db + 84.0f) * height / 78.0f); }
+};
+
+// Rows of the readout column, taken one after another from the top.
+struct RowStack
+{
+    juce::Rectangle<float> area;
+
+    juce::Rectangle<float> next (float height)
+    {
+        return area.removeFromTop (std::min (height, area.getHeight()));
+    }
+};
+
+void drawRowText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> row, juce::Colour colour,
+                  float fontHeight, bool bold)
+{
+    g.setColour (colour);
+    g.setFont (theme::font (fontHeight, bold));
+    g.drawText (text, row, juce::Justification::centredLeft, true);
+}
+
+void drawBar (juce::Graphics& g, juce::Rectangle<float> row, float share, juce::Colour colour)
+{
+    g.setColour (theme::panelHi);
+    g.fillRoundedRectangle (row, 3.0f);
+    g.setColour (colour);
+    g.fillRoundedRectangle (row.withWidth (row.getWidth() * share), 3.0f);
+}
+} // namespace
+
+LowEndDisplay::LowEndDisplay (OrvoMasterProcessor& processor)
+    : freqParam (processor.apvts.getParameter ("le_freq"))
+{
+}
+
+LowEndDisplay::~LowEndDisplay() = default;
+
+float LowEndDisplay::crossoverHz() const
+{
+    if (freqParam == nullptr)
+        return 120.0f;
+    return freqParam->convertFrom0to1 (freqParam->getValue());
+}
+
+void LowEndDisplay::mouseMove (const juce::MouseEvent& e)
+{
+    const LowEndLayout layout (getLocalBounds());
+    const bool near = std::abs (e.position.x - layout.xOf (crossoverHz())) < nearLinePx;
+    if (near != hovering)
+    {
+        hovering = near;
+        repaint();
+    }
+    setMouseCursor (hovering ? juce::MouseCursor::LeftRightResizeCursor : juce::MouseCursor::NormalCursor);
+}
+
+void LowEndDisplay::mouseDown (const juce::MouseEvent&)
+{
+    if (! hovering)
+        return;
+    dragging = true;
+    gesture.begin (freqParam);
+}
+
+void LowEndDisplay::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! dragging)
+        return;
+    const LowEndLayout layout (getLocalBounds());
+    if (layout.hasPlot())
+        gesture.setPlainValue (layout.frequencyAt (e.position.x));
+    repaint();
+}
+
+void LowEndDisplay::mouseUp (const juce::MouseEvent&)
+{
+    if (dragging)
+        gesture.end();
+    dragging = false;
+}
+
+LowEndDisplay::MonoReadout LowEndDisplay::monoReadout (const LowEndAnalysis& a)
+{
+    MonoReadout readout;
+    readout.fill = juce::jlimit (0.0f, 1.0f, (a.lowCorrelation + 1.0f) * 0.5f);
+    if (a.lowCorrelation > 0.9f)
+    {
+        readout.colour = theme::accent;
+        readout.verdict = "Mono-safe for club subs";
+    }
+    else if (a.lowCorrelation < 0.7f)
+    {
+        readout.colour = theme::hot;
+        readout.verdict = "Wide bass: will cancel in mono";
+    }
+    else
+    {
+        readout.colour = theme::warn;
+        readout.verdict = "Some stereo in the lows";
+    }
+    if (! a.hasSignal)
+        readout.verdict = "--";
+    return readout;
+}
+
+juce::String LowEndDisplay::keyOfKick (float kickHz)
+{
+    if (! (kickHz > 0.0f) || ! std::isfinite (kickHz))
+        return {};
+    const int note = (int) std::lround (12.0 * std::log2 (kickHz / 440.0) + 69.0);
+    const int pitchClass = ((note % 12) + 12) % 12;
+    return qv::QuarnLink::keyName (pitchClass) + juce::String (note / 12 - 1);
+}
+
+float LowEndDisplay::subShare (const LowEndAnalysis& a)
+{
+    if (! a.hasSignal)
+        return 0.0f;
+    return 1.0f / (1.0f + std::pow (10.0f, (a.bassDb - a.subDb) / 10.0f));
+}
+
+void LowEndDisplay::paint (juce::Graphics& g)
+{
+    const LowEndLayout plot (getLocalBounds());
+    const auto moduleColour = theme::moduleColours[1];
+
+    qv::hw::drawPocket (g, getLocalBounds().toFloat());
+    g.setFont (theme::font (10.5f, false));
+
+    for (float hz : { 20.0f, 30.0f, 40.0f, 50.0f, 60.0f, 80.0f, 100.0f, 150.0f, 200.0f, 300.0f, 400.0f, 500.0f })
+    {
+        const float x = plot.xOf (hz);
+        g.setColour (theme::outline.withAlpha ((juce::uint8) 0x99));
+        if (plot.height > 0.0f)
+            g.fillRect (juce::Rectangle<float> ((float) juce::roundToInt (x), plot.top, 1.0f, plot.height));
+        g.setColour (theme::textDim);
+        g.drawText (juce::String ((int) hz), juce::Rectangle<float> (x - 15.0f, plot.bottom - 14.0f, 30.0f, 12.0f),
+                    juce::Justification::centred, true);
+    }
+
+    // The zone where techno kicks usually sit, and the sub and body names.
+    const float kickLeft = plot.xOf (50.0f), kickRight = plot.xOf (62.0f);
+    g.setColour (theme::warn.withAlpha ((juce::uint8) 0x1a));
+    g.fillRect (juce::Rectangle<float> (kickLeft, plot.top, kickRight - kickLeft, plot.height));
+    g.setFont (theme::font (10.5f, true));
+    g.setColour (theme::warn.withAlpha ((juce::uint8) 0xb2));
+    g.drawText ("TYPICAL TECHNO KICK", juce::Rectangle<float> (kickLeft - 50.0f, 10.0f, kickRight - kickLeft + 100.0f, 12.0f),
+                juce::Justification::centred, true);
+    const float subEdge = plot.xOf (60.0f), bassEdge = plot.xOf (250.0f);
+    g.setColour (theme::textDim.withAlpha ((juce::uint8) 0xcc));
+    g.drawText ("SUB", juce::Rectangle<float> (plot.left, plot.bottom - 30.0f, subEdge - plot.left, 12.0f),
+                juce::Justification::centred, true);
+    g.drawText ("BASS / KICK BODY", juce::Rectangle<float> (subEdge, plot.bottom - 30.0f, bassEdge - subEdge, 12.0f),
+                juce::Justification::centred, true);
+
+    // Spectrum, interpolated between the transform's bins.
+    const auto& levels = analysis.levels;
+    juce::Path spectrum;
+    spectrum.startNewSubPath (plot.left, plot.bottom);
+    for (float x = plot.left; x <= plot.left + plot.width; x += 1.5f)
+    {
+        const float pos = plot.frequencyAt (x) / analysis.binHz;
+        const int bin = juce::jlimit (1, LowEndAnalysis::numBins - 2, (int) pos);
+        const float t = juce::jlimit (0.0f, 1.0f, pos - (float) bin);
+        const float level = levels[(size_t) bin] + (levels[(size_t) bin + 1] - levels[(size_t) bin]) * t;
+        spectrum.lineTo (x, plot.yOf (level));
+    }
+    spectrum.lineTo (plot.left + plot.width, plot.bottom);
+    spectrum.closeSubPath();
+    g.setColour (moduleColour.withAlpha ((juce::uint8) 0x40));
+    g.fillPath (spectrum);
+    g.setColour (moduleColour);
+    g.strokePath (spectrum, juce::PathStrokeType (1.4f));
+
+    // The crossover line the user drags.
+    const float fc = crossoverHz();
+    const float lineX = plot.xOf (fc);
+    const auto lineColour = (hovering || dragging) ? theme::text : moduleColour.brighter (0.3f);
+    g.setColour (lineColour);
+    g.fillRect (juce::Rectangle<float> (lineX - 1.0f, plot.top, 2.0f, plot.height));
+    g.setFont (theme::font (11.0f, true));
+    g.drawText ("Low End below " + juce::String (juce::roundToInt (fc)) + " Hz",
+                juce::Rectangle<float> (lineX + 4.0f, 26.0f, 160.0f, 14.0f), juce::Justification::topLeft, true);
+
+    const bool hasKick = analysis.hasSignal && analysis.kickHz > 0.0f;
+    if (hasKick && plot.bottom - 44.0f >= 0.1f)
+    {
+        const float kickX = plot.xOf (analysis.kickHz);
+        const float dashes[] = { 3.0f, 3.0f };
+        g.setColour (theme::text);
+        g.drawDashedLine (juce::Line<float> (kickX, 44.0f, kickX, plot.bottom), dashes, 2, 1.2f);
+    }
+
+    // Readout column.
+    RowStack rows { { plot.sideX, plot.top, plot.sideWidth, plot.height } };
+    drawRowText (g, "KICK FUNDAMENTAL", rows.next (16.0f), theme::textDim, 11.0f, true);
+    drawRowText (g, hasKick ? text::oneDecimal (analysis.kickHz) + " Hz" : juce::String ("--"), rows.next (30.0f),
+                 theme::text, 24.0f, true);
+    drawRowText (g, hasKick ? "Key of kick: " + keyOfKick (analysis.kickHz) : juce::String(), rows.next (18.0f),
+                 theme::warn, 12.0f, true);
+    rows.next (10.0f);
+
+    const float share = subShare (analysis);
+    drawRowText (g, "SUB vs BASS ENERGY", rows.next (16.0f), theme::textDim, 11.0f, true);
+    drawBar (g, rows.next (14.0f), share, moduleColour);
+    const juce::String shareText = "Sub " + juce::String (juce::roundToInt (100.0f * share)) + "%  /  bass "
+                                   + juce::String (juce::roundToInt (100.0f * (1.0f - share))) + "%";
+    drawRowText (g, analysis.hasSignal ? shareText : juce::String ("--"), rows.next (18.0f), theme::text, 11.0f, false);
+    rows.next (8.0f);
+
+    const auto mono = monoReadout (analysis);
+    drawRowText (g, "LOW END MONO (<150 Hz)", rows.next (16.0f), theme::textDim, 11.0f, true);
+    drawBar (g, rows.next (14.0f), mono.fill, mono.colour);
+    drawRowText (g, mono.verdict, rows.next (18.0f), mono.colour, 11.5f, true);
+    rows.next (8.0f);
+
+    drawRowText (g, "PUNCH SHAPER ACTIVITY", rows.next (16.0f), theme::textDim, 11.0f, true);
+    drawRowText (g, text::oneDecimal (analysis.punchActivity) + " dB", rows.next (20.0f), theme::text, 14.0f, true);
+}
+} // namespace orvo

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "HeldGesture.h"
+#include "LowEndAnalysis.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace orvo
+{
+class OrvoMasterProcessor;
+
+// The Low End panel's graph: the output spectrum from 20 to 500 Hz with the
+// kick and sub zones, the "le_freq" crossover as a line the user drags, the
+// detected kick as a dashed line, and a column of readouts on the right.
+// The panel's refresh brings `analysis` up to date and repaints; the display
+// itself only paints and handles the drag.
+class LowEndDisplay : public juce::Component
+{
+public:
+    explicit LowEndDisplay (OrvoMasterProcessor& processor);
+    ~LowEndDisplay() override;
+
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+
+    // Written by the Low End panel's refresh, read by paint.
+    LowEndAnalysis analysis;
+
+    // The mono readout of the side column.
+    struct MonoReadout
+    {
+        juce::String verdict; // "--" without a signal
+        juce::Colour colour;
+        float fill = 1.0f; // share of the bar, 0..1
+    };
+    static MonoReadout monoReadout (const LowEndAnalysis&);
+    // The kick's note name with its octave ("A1" for 55 Hz); empty for 0 Hz.
+    static juce::String keyOfKick (float kickHz);
+    // The sub's share of sub plus bass energy, 0 without a signal.
+    static float subShare (const LowEndAnalysis&);
+
+private:
+    float crossoverHz() const;
+
+    bool hovering = false;
+    bool dragging = false;
+    juce::RangedAudioParameter* freqParam = nullptr;
+    HeldGesture gesture;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LowEndDisplay)
+};
+} // namespace orvo

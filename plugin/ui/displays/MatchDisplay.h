@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace orvo
+{
+class OrvoMasterProcessor;
+
+// The Match EQ panel's graph: the learned reference (grey) and the learned
+// track (dashed) in third-octave bands, each aligned on its middle bands,
+// and the correction the Match EQ applies (thick, in the module's colour),
+// with a line of text saying what is still to learn. Keeps no data: every
+// paint reads the processor. No timer, no mouse handling.
+class MatchDisplay : public juce::Component
+{
+public:
+    explicit MatchDisplay (OrvoMasterProcessor& processor);
+    ~MatchDisplay() override;
+
+    void paint (juce::Graphics&) override;
+
+    // The correction over `area` (-18..+18 dB) from the staged gains and
+    // "match_amount": one vertex every 2 px from the left edge.
+    juce::Path correctionPath (juce::Rectangle<float> area) const;
+    // The line at the top left for the two learned states.
+    static juce::String stateText (bool referenceLearned, bool trackLearned);
+
+private:
+    OrvoMasterProcessor& processor;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MatchDisplay)
+};
+} // namespace orvo

@@ -1,0 +1,127 @@
+#include "SpectrumAnalyzer.h"
+#include "FrequencyAxis.h"
+#include "../../dsp/ScopeBuffer.h"
+
+#include <atomic>
+#include <cmath>
+
+namespace orvo
+{
+namespace
+{
+// Level in dB of a bin magnitude, as a full-scale sine reads +6 dB on a window
+// that sums to fftSize; a torn or overflowing frame reads as the floor.
+float magnitudeToDb (float magnitude)
+{
+    const float m = magnitude * 4.0f / (float) SpectrumAnalyzer::fftSize;
+    if (! (m > 0.0f) || ! std::isfinite (m))
+        return SpectrumAnalyzer::floorDb;
+    return juce::jmax (20.0f * std::log10 (m), SpectrumAnalyzer::floorDb);
+}
+
+// 4.5 dB per octave around 1 kHz, so that the falling spectrum of a mix reads
+// nearly level.
+float tiltDb (float frequency)
+{
+    return 4.5f * std::log2 (juce::jmax (frequency, 1.0f) / 1000.0f);
+}
+
+// Bin position limited before the conversion, so no value beyond int is truncated.
+int binBelow (float position, int lowest, int highest)
+{
+    return (int) juce::jlimit ((float) lowest, (float) highest, position);
+}
+} // namespace
+
+SpectrumAnalyzer::SpectrumAnalyzer()
+    : fft (fftOrder),
+      window ((size_t) fftSize, juce::dsp::WindowingFunction<float>::hann, true),
+      fftData ((size_t) (2 * fftSize), 0.0f),
+      levels ((size_t) numBins, floorDb)
+{
+}
+
+void SpectrumAnalyzer::update (const ScopeBuffer& scope, double newSampleRate)
+{
+    if (newSampleRate > 0.0)
+        sampleRate = newSampleRate;
+
+    // Unsigned arithmetic and the mask keep every index inside the ring,
+    // whatever writePos holds.
+    const auto oldest = (unsigned) scope.writePos.load (std::memory_order_relaxed) - (unsigned) fftSize;
+    std::fill (fftData.begin(), fftData.end(), 0.0f);
+    for (int i = 0; i < fftSize; ++i)
+    {
+        const auto index = (oldest + (unsigned) i) & (unsigned) ScopeBuffer::mask;
+        fftData[(size_t) i] = (scope.left[index] + scope.right[index]) * 0.5f;
+    }
+    window.multiplyWithWindowingTable (fftData.data(), (size_t) fftSize);
+    fft.performFrequencyOnlyForwardTransform (fftData.data(), true);
+
+    const float binWidth = (float) (sampleRate / fftSize);
+    for (int k = 1; k < numBins; ++k)
+    {
+        const float target = magnitudeToDb (fftData[(size_t) k]) + tiltDb ((float) k * binWidth);
+        float& level = levels[(size_t) k];
+        if (level < target)
+            level = target;
+        else
+            level += (target - level) * 0.25f;
+    }
+}
+
+juce::Path SpectrumAnalyzer::createPath (juce::Rectangle<float> area, float minDb, float maxDb, bool closed) const
+{
+    juce::Path path;
+    const float right = area.getRight(), bottom = area.getBottom();
+    if (right < area.getX())
+        return path;
+
+    const float binWidth = (float) (sampleRate / fftSize);
+    for (int column = 0;; ++column)
+    {
+        const float x = area.getX() + 2.0f * (float) column;
+        if (x > right)
+            break;
+
+        const float lowPosition = axis::xToFrequency (x, area) / binWidth;
+        const float highPosition = axis::xToFrequency (x + 2.0f, area) / binWidth;
+        const int lo = binBelow (lowPosition, 1, numBins - 1);
+        const int hi = juce::jmax (binBelow (highPosition, 0, numBins - 1), lo);
+
+        float level;
+        if (hi > lo)
+        {
+            // Several bins in this column: show the loudest.
+            level = floorDb;
+            for (int k = lo; k <= hi; ++k)
+                level = juce::jmax (level, levels[(size_t) k]);
+        }
+        else
+        {
+            // A bin wider than the column: interpolate between neighbours.
+            const int i = binBelow (lowPosition, 1, numBins - 2);
+            const float frac = juce::jlimit (0.0f, 1.0f, lowPosition - (float) i);
+            level = levels[(size_t) i] + (levels[(size_t) i + 1] - levels[(size_t) i]) * frac;
+        }
+        const float y = juce::jlimit (area.getY(), bottom, axis::levelToY (level, minDb, maxDb, area));
+
+        if (column > 0)
+            path.lineTo (x, y);
+        else if (closed)
+        {
+            path.startNewSubPath (area.getX(), bottom);
+            path.lineTo (area.getX(), y);
+        }
+        else
+            path.startNewSubPath (area.getX(), y);
+    }
+
+    if (closed)
+    {
+        path.lineTo (right, bottom);
+        path.closeSubPath();
+    }
+    return path;
+}
+} // namespace orvo
