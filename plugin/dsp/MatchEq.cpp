@@ -1,5 +1,6 @@
 #include "MatchEq.h"
 #include "FiniteState.h"
+#include <algorithm>
 #include <cmath>
 
 namespace orvo
@@ -165,6 +166,7 @@ using FloatPair = float __attribute__ ((vector_size (8)));
 // register: each lane does exactly what Biquad::process does, in the same
 // order and with its output rounded to float, so the result is bit for bit
 // that of the two channels filtered one by one, with half the instructions.
+// (count >= 1: the caller runs it only with sections in use.)
 void MatchEq::processBothChannels (float* first, float* second, int n) noexcept
 {
     Pair b0[numBands], b1[numBands], b2[numBands], a1[numBands], a2[numBands], s1[numBands], s2[numBands];
@@ -182,18 +184,36 @@ void MatchEq::processBothChannels (float* first, float* second, int n) noexcept
         s2[k] = Pair { l.s2, r.s2 };
     }
 
-    for (int i = 0; i < n; ++i)
+    // A wavefront: at step t, section k filters sample t - k. The sections of
+    // one step do not wait on each other (each takes what the section before
+    // it gave one step earlier), so their recursions overlap, where a sample
+    // taken through all sections in turn waits on every one of them. Each
+    // section still sees its own input in order, so nothing changes but the
+    // order of independent work. The piece starts and ends with every section
+    // on its own samples: nothing is held over to the next piece.
+    Pair carry[numBands]; // carry[k]: what section k - 1 gave for section k
+    const int steps = n + count - 1;
+    for (int t = 0; t < steps; ++t)
     {
-        Pair x { first[i], second[i] };
-        for (int k = 0; k < count; ++k)
+        const int lowest = std::max (0, t - n + 1), highest = std::min (count - 1, t);
+        // From the last section down, so that each takes its carry before the one below replaces it.
+        for (int k = highest; k >= lowest; --k)
         {
+            const Pair x = k == 0 ? Pair { first[t], second[t] } : carry[k];
             const Pair y = b0[k] * x + s1[k];
             s1[k] = b1[k] * x - a1[k] * y + s2[k];
             s2[k] = b2[k] * x - a2[k] * y;
-            x = __builtin_convertvector (__builtin_convertvector (y, FloatPair), Pair);
+            const Pair out = __builtin_convertvector (__builtin_convertvector (y, FloatPair), Pair);
+            if (k + 1 < count)
+            {
+                carry[k + 1] = out;
+            }
+            else
+            {
+                first[t - k] = (float) out[0];
+                second[t - k] = (float) out[1];
+            }
         }
-        first[i] = (float) x[0];
-        second[i] = (float) x[1];
     }
 
     for (int k = 0; k < count; ++k)
