@@ -15,13 +15,35 @@
 // spread over the following hop; besides x_realtime (audio seconds per CPU
 // second) and the worst and 99th-percentile block as fractions of their
 // duration, hop_block reports the mean duration of the blocks in which a hop
-// ends (where the whole frame would fall if it were not spread). The cases
-// with 32-sample blocks are the real-time check: at every rate the worst
-// block should stay within 25 % of its duration and the p99 within 15 %.
+// ends (where the whole frame would fall if it were not spread), and
+// steady_worst_block the slowest position of a block within the hop, each
+// position timed by its fastest run over all hops: the worst block the
+// processing itself causes, free of the preemptions and interrupts of a busy
+// machine, which inflate worst_block. The cases with 32-sample blocks are the
+// real-time check: at every rate the worst block should stay within 25 % of
+// its duration and the p99 within 15 %.
 // resonanceInProcessBlock measures the same through the processor's whole
 // processBlock with Resonance selected (gains, meters, mapping, mid/side).
 namespace
 {
+// The fastest time seen at each block position within the hop.
+class HopPositions
+{
+public:
+    HopPositions (int hop, int block) : fastest ((size_t) std::max (1, hop / block), 1.0e9) {}
+
+    void add (long long blockIndex, double seconds)
+    {
+        auto& slot = fastest[(size_t) (blockIndex % (long long) fastest.size())];
+        slot = std::min (slot, seconds);
+    }
+
+    double slowest() const { return *std::max_element (fastest.begin(), fastest.end()); }
+
+private:
+    std::vector<double> fastest;
+};
+
 void setUp (orvo::ResonanceTamer& t)
 {
     // What the parameter mapping sets for amount 75 %, the other controls at 50 %.
@@ -62,6 +84,7 @@ void resonanceTamer (benchmark::State& state)
     int position = 0;
     const double blockSeconds = block / rate;
     BlockTimer timer (blockSeconds);
+    HopPositions positions (tamer.hopSize, block);
     long long samplesDone = 0, hopBlocks = 0;
     double hopSeconds = 0.0;
 
@@ -74,6 +97,7 @@ void resonanceTamer (benchmark::State& state)
         position += block;
 
         const double seconds = timer.time ([&] { tamer.process (first.data(), second.data(), block); });
+        positions.add (samplesDone / block, seconds);
 
         benchmark::DoNotOptimize (first.data());
         benchmark::DoNotOptimize (second.data());
@@ -88,6 +112,7 @@ void resonanceTamer (benchmark::State& state)
 
     timer.report (state);
     state.counters["hop_block"] = hopBlocks > 0 ? hopSeconds / static_cast<double> (hopBlocks) / blockSeconds : 0.0;
+    state.counters["steady_worst_block"] = positions.slowest() / blockSeconds;
     state.counters["fft_size"] = tamer.fftSize;
 }
 void resonanceInProcessBlock (benchmark::State& state)
@@ -122,6 +147,7 @@ void resonanceInProcessBlock (benchmark::State& state)
     int position = 0;
     const double blockSeconds = block / rate;
     BlockTimer timer (blockSeconds);
+    HopPositions positions (hop, block);
     long long samplesDone = 0, hopBlocks = 0;
     double hopSeconds = 0.0;
 
@@ -134,6 +160,7 @@ void resonanceInProcessBlock (benchmark::State& state)
         position += block;
 
         const double seconds = timer.time ([&] { processor.processBlock (buffer, midi); });
+        positions.add (samplesDone / block, seconds);
 
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
         if (samplesDone / hop != (samplesDone + block) / hop)
@@ -146,6 +173,7 @@ void resonanceInProcessBlock (benchmark::State& state)
 
     timer.report (state);
     state.counters["hop_block"] = hopBlocks > 0 ? hopSeconds / static_cast<double> (hopBlocks) / blockSeconds : 0.0;
+    state.counters["steady_worst_block"] = positions.slowest() / blockSeconds;
 }
 
 void sizes (benchmark::internal::Benchmark* b)
