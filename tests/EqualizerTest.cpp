@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace
@@ -58,6 +59,19 @@ EqBandParams dynamicBell (double freq, float gainDb, float thresholdDb, float ra
     bell.dynThresholdDb = thresholdDb;
     bell.dynRangeDb = rangeDb;
     return bell;
+}
+
+// Gaussian noise on both channels, drawn alternately.
+std::pair<std::vector<float>, std::vector<float>> stereoNoise (std::mt19937& rng, size_t length)
+{
+    std::normal_distribution<float> noise (0.0f, 0.3f);
+    std::vector<float> left (length), right (length);
+    for (size_t t = 0; t < length; ++t)
+    {
+        left[t] = noise (rng);
+        right[t] = noise (rng);
+    }
+    return { left, right };
 }
 
 // Runs the equalizer over whole buffers in pieces of uneven sizes, so that
@@ -267,13 +281,7 @@ TEST (Equalizer, BandsThatAreOffLeaveTheSignalAlone)
     }
     p.updateDspParameters();
 
-    std::normal_distribution<float> noise (0.0f, 0.3f);
-    std::vector<float> left (4096), right (4096);
-    for (size_t t = 0; t < left.size(); ++t)
-    {
-        left[t] = noise (rng);
-        right[t] = noise (rng);
-    }
+    const auto [left, right] = stereoNoise (rng, 4096);
     auto outLeft = left, outRight = right;
     runEqualizer (p, outLeft, outRight);
 
@@ -470,13 +478,7 @@ TEST (Equalizer, StaticBandsEqualTheirBiquadsRunSampleBySample)
             stage.reset();
     }
 
-    std::normal_distribution<float> noise (0.0f, 0.3f);
-    std::vector<float> left (6000), right (6000);
-    for (size_t t = 0; t < left.size(); ++t)
-    {
-        left[t] = noise (rng);
-        right[t] = noise (rng);
-    }
+    const auto [left, right] = stereoNoise (rng, 6000);
     auto outLeft = left, outRight = right;
     runEqualizer (p, outLeft, outRight);
 
