@@ -26,21 +26,28 @@
 // processBlock with Resonance selected (gains, meters, mapping, mid/side).
 namespace
 {
-// The fastest time seen at each block position within the hop.
+// The fastest time seen at each block position within the hop, from the
+// third hop on: before it, some hops carry no frame's work yet.
 class HopPositions
 {
 public:
-    HopPositions (int hop, int block) : fastest ((size_t) std::max (1, hop / block), 1.0e9) {}
-
-    void add (long long blockIndex, double seconds)
+    HopPositions (int hopSize, int blockSize)
+        : hop (hopSize), block (blockSize), fastest ((size_t) std::max (1, hopSize / blockSize), 1.0e9)
     {
-        auto& slot = fastest[(size_t) (blockIndex % (long long) fastest.size())];
+    }
+
+    void add (long long samplesDone, double seconds)
+    {
+        if (samplesDone < 2 * (long long) hop)
+            return;
+        auto& slot = fastest[(size_t) ((samplesDone / block) % (long long) fastest.size())];
         slot = std::min (slot, seconds);
     }
 
     double slowest() const { return *std::max_element (fastest.begin(), fastest.end()); }
 
 private:
+    int hop, block;
     std::vector<double> fastest;
 };
 
@@ -97,7 +104,7 @@ void resonanceTamer (benchmark::State& state)
         position += block;
 
         const double seconds = timer.time ([&] { tamer.process (first.data(), second.data(), block); });
-        positions.add (samplesDone / block, seconds);
+        positions.add (samplesDone, seconds);
 
         benchmark::DoNotOptimize (first.data());
         benchmark::DoNotOptimize (second.data());
@@ -160,7 +167,7 @@ void resonanceInProcessBlock (benchmark::State& state)
         position += block;
 
         const double seconds = timer.time ([&] { processor.processBlock (buffer, midi); });
-        positions.add (samplesDone / block, seconds);
+        positions.add (samplesDone, seconds);
 
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
         if (samplesDone / hop != (samplesDone + block) / hop)
