@@ -24,6 +24,11 @@ public:
     // Brings the buttons' enabled and lit states in line with the history.
     void refresh();
 
+    // Steps the history back or forward (committing a change still waiting
+    // for its quiet ticks first), then refreshes the buttons. The UNDO and
+    // REDO buttons and the window's undo keys both come here.
+    void undoOrRedo (bool undo);
+
     class Look : public juce::LookAndFeel_V4
     {
     public:
@@ -36,7 +41,6 @@ private:
     void timerCallback() override;
     std::array<juce::Button*, 7> allButtons();
     bool twoSlotLayout() const;
-    void undoOrRedo (bool undo);
     void selectSlot (int slot);
     void copyIntoOtherSlot();
 

@@ -133,7 +133,7 @@ void OrvoMasterProcessor::updateDspParameters()
         {
             const float amount = read (p.exc[k].amount);
             exciter.amount[k] = percent (amount);
-            exciter.driveGain[k] = gainFromDb (amount * 0.12f);
+            exciter.driveGain[k] = Exciter::driveGainFor (amount);
             exciter.mode[k] = choice (read (p.exc[k].mode));
         }
         setChannelFlags (exciter, read (p.excChan));
@@ -143,7 +143,7 @@ void OrvoMasterProcessor::updateDspParameters()
     {
         imager.crossover.setFrequencies (read (p.imgXover1), read (p.imgXover2));
         for (int k = 0; k < 3; ++k)
-            imager.width[k] = juce::jlimit (0.0f, 2.0f, 1.0f + read (p.imgWidth[k]) * 0.01f);
+            imager.width[k] = ImagerState::widthGain (read (p.imgWidth[k]));
         imager.monoBass = isOn (read (p.imgMonoOn));
         const float monoFreq = read (p.imgMonoFreq);
         if (monoFreq != imager.monoFreq)

@@ -2,6 +2,7 @@
 #include "ui/ClipperPanel.h"
 #include "ui/displays/ClipDisplay.h"
 #include "ui/theme/Theme.h"
+#include "ComponentProbes.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -129,4 +130,34 @@ TEST (ClipperPanel, KnobsAreBoundAndLaidOut)
     EXPECT_DOUBLE_EQ (panel.ceilingKnob.slider.getMaximum(), 3.0);
     EXPECT_EQ (panel.softKnob.slider.findColour (juce::Slider::rotarySliderFillColourId), orvo::theme::moduleColours[5]);
     ASSERT_NE (panel.channelBox, nullptr);
+}
+
+TEST (ClipperPanel, RepaintsOnlyWhatChanged)
+{
+    orvo::OrvoMasterProcessor processor;
+    orvo::ClipperPanel panel (processor);
+    panel.setSize (860, 688);
+    auto displayRepaints = orvo::test::countRepaints (panel.display);
+    auto panelRepaints = orvo::test::countRepaints (panel);
+
+    for (int i = 0; i < 5; ++i)
+        panel.refresh();   // nothing clipped, nothing on screen
+    EXPECT_EQ (*displayRepaints, 0);
+    EXPECT_EQ (*panelRepaints, 0);
+
+    processor.clipper.clipDb.store (2.0f);
+    panel.refresh();
+    EXPECT_EQ (*displayRepaints, 1);
+    EXPECT_EQ (*panelRepaints, 1);   // the readout: 0.0 -> 2.0 dB
+
+    // The bar scrolls across the ring while the readout decays, then all stops.
+    for (int i = 0; i < ClipDisplay::historyLength + 60; ++i)
+        panel.refresh();
+    const auto settled = *displayRepaints;
+    const auto settledPanel = *panelRepaints;
+    EXPECT_GE (settled, ClipDisplay::historyLength);
+    for (int i = 0; i < 5; ++i)
+        panel.refresh();
+    EXPECT_EQ (*displayRepaints, settled);
+    EXPECT_EQ (*panelRepaints, settledPanel);
 }

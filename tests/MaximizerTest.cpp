@@ -256,7 +256,9 @@ TEST (Maximizer, LowAndHighRatesKeepWithinTheLines)
                     // Once the gain has come down, the limited tone (at most 0.063 a sample
                     // unlimited) moves by less than 0.1 a sample, soft clipping included.
                     if (t > settled)
+                    {
                         ASSERT_LT (std::abs (left[t] - left[t - 1]), 0.1f) << rate << " Hz, mode " << mode << " at " << t;
+                    }
                 }
             }
 }

@@ -402,7 +402,9 @@ TEST (ReferenceTrack, CompressedFilesLoadWhatTheyHoldNotWhatTheyClaim)
         std::unique_ptr<juce::AudioFormatReader> reader (flac.createReaderFor (file.createInputStream().release(), true));
         EXPECT_NE (reader, nullptr);
         if (reader != nullptr)
+        {
             EXPECT_EQ (reader->lengthInSamples, (juce::int64) claimed); // the forged claim stands in the header
+        }
         return file;
     };
 

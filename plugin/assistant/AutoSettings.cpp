@@ -43,20 +43,14 @@ void OrvoMasterProcessor::finishSourceAnalysis()
     assistant::bandLevels (bandAnalyzer, levels);
     assistant::zoneLevels (levels, zones);
 
-    // Deviations from the target curve after aligning both on the middle
-    // zones (250 Hz to 2 kHz); positive means more energy than the target.
     float deviation[assistant::numZones];
-    for (int z = 0; z < assistant::numZones; ++z)
-        deviation[z] = zones[z] - target.curve[z];
+    assistant::alignedDeviations (zones, target.curve, deviation);
 
-    const float middle = 0.25f * (deviation[3] + deviation[4] + deviation[5] + deviation[6]);
-    const auto aligned = [&] (int zone) { return deviation[zone] - middle; };
-
-    const float dSub = aligned (0);
-    const float dBass = (aligned (1) + aligned (2)) * 0.5f;
-    const float dLowMid = (aligned (3) + aligned (4)) * 0.5f;
-    const float dPresence = (aligned (6) + aligned (7)) * 0.5f;
-    const float dAir = (aligned (8) + aligned (9)) * 0.5f;
+    const float dSub = deviation[0];
+    const float dBass = (deviation[1] + deviation[2]) * 0.5f;
+    const float dLowMid = (deviation[3] + deviation[4]) * 0.5f;
+    const float dPresence = (deviation[6] + deviation[7]) * 0.5f;
+    const float dAir = (deviation[8] + deviation[9]) * 0.5f;
 
     // A vinyl cut cannot take a bright top end.
     const float maxBoost = target.vinyl ? 1.0f : 4.0f;

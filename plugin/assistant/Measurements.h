@@ -38,4 +38,16 @@ inline void zoneLevels (const float (&levels)[numBands], float (&zones)[numZones
         zones[z] = (float) (10.0 * std::log10 (power (3 * z) + power (3 * z + 1) + power (3 * z + 2) + 1e-20));
     }
 }
+
+// How far each octave zone lies from the target curve once both are aligned
+// on the middle zones (250 Hz to 2 kHz): only the shape of the spectrum
+// counts, not its level. Positive means more energy than the target.
+inline void alignedDeviations (const float (&zones)[numZones], const float (&target)[numZones], float (&deviation)[numZones])
+{
+    for (int z = 0; z < numZones; ++z)
+        deviation[z] = zones[z] - target[z];
+    const float middle = 0.25f * (deviation[3] + deviation[4] + deviation[5] + deviation[6]);
+    for (auto& d : deviation)
+        d -= middle;
+}
 } // namespace orvo::assistant

@@ -42,10 +42,7 @@ template <typename Curve>
 void blendBand (float* v, int count, float drive, float amount, float mix, Curve curve) noexcept
 {
     for (int i = 0; i < count; ++i)
-    {
-        const float y = curve (v[i] * drive);
-        v[i] = v[i] + (y / drive - v[i]) * amount * mix;
-    }
+        v[i] = Exciter::blend (v[i], curve (v[i] * drive), drive, amount, mix);
 }
 
 } // namespace
@@ -83,6 +80,11 @@ float Exciter::curve (int curveMode, float h) noexcept
     }
 }
 
+float Exciter::driveGainFor (float amountPercent) noexcept
+{
+    return std::pow (10.0f, (amountPercent * 0.12f) * 0.05f);
+}
+
 float Exciter::processSample (int channel, float x) noexcept
 {
     float band[3];
@@ -94,10 +96,7 @@ float Exciter::processSample (int channel, float x) noexcept
         for (int k = 0; k < 3; ++k)
         {
             if (amount[k] > 0.0f)
-            {
-                const float y = curve (mode[k], band[k] * driveGain[k]);
-                band[k] = band[k] + (y / driveGain[k] - band[k]) * amount[k] * mix;
-            }
+                band[k] = shape (mode[k], band[k], driveGain[k], amount[k], mix);
         }
     }
 

@@ -37,6 +37,22 @@ public:
 
     static float curve (int curveMode, float h) noexcept;
 
+    // A band's drive from its amount in percent: 0.12 dB per percent.
+    static float driveGainFor (float amountPercent) noexcept;
+
+    // One band sample moved toward its curve's output, brought back to the
+    // input's scale, by the amount (0..1) and the mix (0..1).
+    static float blend (float dry, float curved, float drive, float amount, float mix) noexcept
+    {
+        return dry + (curved / drive - dry) * amount * mix;
+    }
+
+    // One level through a band: its curve at the drive, blended in.
+    static float shape (int curveMode, float x, float drive, float amount, float mix) noexcept
+    {
+        return blend (x, curve (curveMode, x * drive), drive, amount, mix);
+    }
+
 private:
     void processOversampled (float* first, float* second, int count) noexcept;
     void clearHistory() noexcept;

@@ -1,6 +1,8 @@
 #pragma once
 #include "Crossover3.h"
 
+#include <algorithm>
+
 namespace orvo
 {
 // The imager's filters and settings, held by the processor as `imager`. The
@@ -8,6 +10,10 @@ namespace orvo
 // high-passes the side signal.
 struct ImagerState
 {
+    // A band's side gain for its width parameter in percent: -100 mono,
+    // 0 unchanged, +100 double side.
+    static float widthGain (float percent) noexcept { return std::clamp (1.0f + percent * 0.01f, 0.0f, 2.0f); }
+
     double sampleRate = 44100.0;
     Crossover3 crossover;
     Biquad monoHighPass[2];   // in series on the side signal

@@ -19,6 +19,17 @@ constexpr float negNepersPerDb = -0.11512925464970228420f;
 void clearTo (std::vector<float>& v, float value) { std::fill (v.begin(), v.end(), value); }
 } // namespace
 
+int ResonanceTamer::displaySlotOf (float hz) noexcept
+{
+    const int slot = (int) (std::log (hz / displayLowHz) / lnDisplaySpan * numDisplaySlots);
+    return juce::jlimit (0, numDisplaySlots - 1, slot);
+}
+
+float ResonanceTamer::displaySlotHz (float position) noexcept
+{
+    return displayLowHz * (float) std::exp (lnDisplaySpan * (double) position / numDisplaySlots);
+}
+
 // Shares of a frame's work, in order. The parts of a stage split its loop
 // into equal ranges, so that every task costs about the same at every size.
 const ResonanceTamer::Task ResonanceTamer::tasks[numTasks] = {
@@ -77,10 +88,7 @@ void ResonanceTamer::prepare (double rate)
     {
         const float f = (float) k * binHz;
         if (f >= displayLowHz && f <= displayHighHz)
-        {
-            const int slot = (int) (std::log (f / displayLowHz) / lnDisplaySpan * numDisplaySlots);
-            displaySlot[(size_t) k] = juce::jlimit (0, numDisplaySlots - 1, slot);
-        }
+            displaySlot[(size_t) k] = displaySlotOf (f);
     }
 
     // Task i runs (i + 1) / numTasks of the way through the hop; the last one

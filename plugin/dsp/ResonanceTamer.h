@@ -28,7 +28,16 @@ public:
     // In place; first/second are left/right or mid/side as the flags say.
     void process (float* first, float* second, int numSamples);
 
-    // Cut in dB per display slot (20 Hz to 20 kHz, log spaced), rewritten every hop.
+    // The display slots split 20 Hz to 20 kHz into equal steps of log frequency.
+    // The slot of a frequency in that range (20 kHz belongs to the last slot):
+    static int displaySlotOf (float hz) noexcept;
+    // The frequency at a position along the slots: slot i spans positions i to
+    // i + 1, so i + 0.5 is its centre.
+    static float displaySlotHz (float position) noexcept;
+
+    // Cut in dB per display slot, rewritten every hop by the audio thread and
+    // read by the window at any time: both sides use relaxed order, since each
+    // slot stands alone and a picture may mix two hops.
     std::atomic<float> displayCuts[numDisplaySlots] {};
 
     double sampleRate = 44100.0;

@@ -5,6 +5,8 @@
 namespace orvo
 {
 // The tonal-balance view: the finished master against the assistant's target.
+// Every third refresh it analyses the newest output into octave-zone energies
+// and smooths them into the display, which fills the panel below its header.
 class BalancePanel : public ModulePanel
 {
 public:
@@ -17,6 +19,8 @@ public:
     TonalBalanceDisplay display;
 
 private:
+    void analyseNewestOutput();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BalancePanel)
 };
 } // namespace orvo

@@ -31,12 +31,20 @@ ClipperPanel::~ClipperPanel() = default;
 void ClipperPanel::refresh()
 {
     const auto clipped = processor.clipper.clipDb.exchange (0.0f);
-    display.clippedDb[display.writeIndex] = clipped;
-    display.writeIndex = (display.writeIndex + 1) % ClipDisplay::historyLength;
+    const bool moved = display.push (clipped);
     display.peak = juce::jmax (0.9f * display.peak, clipped);
 
-    display.repaint();
-    repaint (0, getHeight() - juce::jmin (getHeight(), 200), getWidth(), juce::jmin (getHeight(), 200));
+    // Only what changed is repainted: the bar field while any bar is on screen,
+    // the readout when its text or colour changes.
+    if (moved)
+        display.repaint (display.historyArea());
+    const auto peak = display.peak;
+    const auto readout = text::oneDecimal (peak) + (peak > 3.0f ? "h" : peak > 1.5f ? "w" : "");
+    if (readout != shownReadout)
+    {
+        shownReadout = readout;
+        repaint (readoutArea);
+    }
 }
 
 void ClipperPanel::layout (juce::Rectangle<int> controls, juce::Rectangle<int> strip)
@@ -45,7 +53,7 @@ void ClipperPanel::layout (juce::Rectangle<int> controls, juce::Rectangle<int> s
 
     auto r = strip.reduced (14, 10);
     r.removeFromTop (18);
-    r.removeFromRight (180);
+    readoutArea = r.removeFromRight (180);
     driveKnob.setBounds (r.removeFromLeft (170).reduced (4));
     ceilingKnob.setBounds (r.removeFromLeft (130).reduced (6, 16));
     softKnob.setBounds (r.removeFromLeft (130).reduced (6, 16));
@@ -57,9 +65,7 @@ void ClipperPanel::paintStrip (juce::Graphics& g, juce::Rectangle<int> strip)
     const auto labelRow = r.removeFromTop (18);
     drawSectionLabel (g, labelRow, "4x oversampled clipper (before the limiter)", colour);
 
-    const auto columnWidth = juce::jmin (r.getWidth(), 180);
-    auto readout = juce::Rectangle<int> (r.getRight() - columnWidth + 10, labelRow.getBottom() + 6,
-                                         juce::jmax (columnWidth - 20, 0), juce::jmax (r.getHeight() - 12, 0));
+    auto readout = readoutArea.reduced (10, 6);
 
     g.setColour (theme::textDim);
     g.setFont (theme::font (11.0f, true));

@@ -19,8 +19,11 @@ public:
 
     ClipDisplay display;
     Knob driveKnob, ceilingKnob, softKnob;
+    juce::Rectangle<int> readoutArea;
 
 private:
+    juce::String shownReadout { "0.0" }; // text and colour band last painted
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClipperPanel)
 };
 } // namespace orvo

@@ -61,10 +61,8 @@ OrvoMasterEditor::OrvoMasterEditor (OrvoMasterProcessor& p)
 {
     setLookAndFeel (&lookAndFeel);
 
-    addChildComponent (presetBox);
-    addChildComponent (targetBox);
-    addChildComponent (captureButton);
-    addChildComponent (listenButton);
+    buildPresetBox();
+    buildAssistantControls();
 
     statusLabel.setFont (theme::font (12.0f, false));
     statusLabel.setMinimumHorizontalScale (0.8f);
@@ -73,7 +71,7 @@ OrvoMasterEditor::OrvoMasterEditor (OrvoMasterProcessor& p)
     statusLabel.setText ("One module of Norrik Mastering on its own. Pick it on the left.", juce::dontSendNotification);
     addAndMakeVisible (statusLabel);
 
-    addChildComponent (progressBar);
+    buildProgressBar();
 
     for (int i = 0; i < moduleCount; ++i)
     {
@@ -84,8 +82,7 @@ OrvoMasterEditor::OrvoMasterEditor (OrvoMasterProcessor& p)
         button.onClick = [this, i] { selectModule (i); };
         addAndMakeVisible (button);
 
-        powerToggles[(size_t) i] = std::make_unique<Toggle> (juce::String(), theme::accent);
-        addChildComponent (*powerToggles[(size_t) i]);
+        buildPowerToggle (i);
     }
 
     for (int i = 0; i < panelCount; ++i)
@@ -96,18 +93,7 @@ OrvoMasterEditor::OrvoMasterEditor (OrvoMasterProcessor& p)
         addChildComponent (*panels[(size_t) i]);
     }
 
-    moveUpButton.onClick = [this] {
-        processorRef.moveModule (selectedModule, -1);
-        layoutChain();
-        repaint();
-    };
-    moveDownButton.onClick = [this] {
-        processorRef.moveModule (selectedModule, +1);
-        layoutChain();
-        repaint();
-    };
-    addChildComponent (moveUpButton);
-    addChildComponent (moveDownButton);
+    buildMoveButtons();
 
     addAndMakeVisible (masterButton);
     addAndMakeVisible (originalButton);
@@ -115,10 +101,8 @@ OrvoMasterEditor::OrvoMasterEditor (OrvoMasterProcessor& p)
     addAndMakeVisible (levelMatchButton);
     addAndMakeVisible (referenceButton);
     addAndMakeVisible (referenceStrip);
-    addChildComponent (tonalBalanceButton);
-    addChildComponent (ditherToggle);
-    addChildComponent (ditherBitsBox);
-    addChildComponent (ditherShapeBox);
+    buildTonalBalanceButton();
+    buildDitherControls();
 
     addAndMakeVisible (inputLevelMeter);
     addAndMakeVisible (outputLevelMeter);
@@ -138,7 +122,7 @@ OrvoMasterEditor::OrvoMasterEditor (OrvoMasterProcessor& p)
 
     addAndMakeVisible (streamingBox);
     addAndMakeVisible (streamingLabel);
-    addChildComponent (whyButton);
+    buildWhyButton();
 
     chainOrder = module::unpackOrder (p.moduleOrder.load());
     selectModule (p.singleModule.load());
@@ -170,20 +154,7 @@ void OrvoMasterEditor::paint (juce::Graphics& g)
     // The body changes only with the size. It is kept as an image, since the
     // meters and panels repaint parts of it on every tick and the grain is
     // costly to lay again.
-    const int W = getWidth(), H = getHeight();
-    if (W > 0 && H > 0)
-    {
-        const float scale = juce::jmax (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
-        const int pixelWidth = juce::roundToInt ((float) W * scale), pixelHeight = juce::roundToInt ((float) H * scale);
-        if (background.getWidth() != pixelWidth || background.getHeight() != pixelHeight)
-        {
-            background = juce::Image (juce::Image::RGB, pixelWidth, pixelHeight, false);
-            juce::Graphics body (background);
-            body.addTransform (juce::AffineTransform::scale (scale));
-            paintBody (body);
-        }
-        g.drawImageTransformed (background, juce::AffineTransform::scale (1.0f / scale));
-    }
+    background.draw (g, getWidth(), getHeight(), {}, [this] (juce::Graphics& body) { paintBody (body); });
 
     // Marker beside the selected module's button
     if (! balanceView)
@@ -290,7 +261,6 @@ void OrvoMasterEditor::paintBody (juce::Graphics& g)
 //==============================================================================
 void OrvoMasterEditor::resized()
 {
-    background = {};
     const int W = getWidth(), H = getHeight();
     const int L = juce::jmin (W, 230);
     const int hh = juce::jmin (H, 58);
@@ -395,11 +365,6 @@ void OrvoMasterEditor::selectModule (int index)
     repaint();
 }
 
-void OrvoMasterEditor::refreshTargetBox()
-{
-    cachedRefCaptured = processorRef.referenceCaptured;
-}
-
 //==============================================================================
 bool OrvoMasterEditor::keyPressed (const juce::KeyPress& key)
 {
@@ -415,14 +380,7 @@ bool OrvoMasterEditor::keyPressed (const juce::KeyPress& key)
     if (! undo && ! redo)
         return false;
 
-    auto& history = processorRef.history;
-    if (history.dirty && history.gestureDepth == 0)
-        history.commit();
-    if (undo)
-        history.step (history.undoStack, history.redoStack);
-    else
-        history.step (history.redoStack, history.undoStack);
-    historyBar.refresh();
+    historyBar.undoOrRedo (undo);
     return true;
 }
 
@@ -472,7 +430,7 @@ void OrvoMasterEditor::timerCallback()
     {
         const int id = targetBox.getSelectedId();
         const int k = (id >= 2 ? id : 1) - 1;
-        auto& display = static_cast<BalancePanel&> (*panels[balancePanelIndex]).display;
+        auto& display = balanceDisplay();
         if (display.targetIndex != k || display.targetName.isEmpty() || cachedRefCaptured != processorRef.referenceCaptured)
         {
             const auto name = processorRef.getTargetName (k);

@@ -6,6 +6,7 @@
 
 #include "../../framework/QuarnHistoryBar.h"
 #include "ChoiceBox.h"
+#include "displays/PictureCache.h"
 #include "Knob.h"
 #include "ModulePanel.h"
 #include "ReferenceStrip.h"
@@ -19,6 +20,7 @@ namespace orvo
 {
 class OrvoMasterProcessor;
 class MaximizerPanel;
+class TonalBalanceDisplay;
 
 // The plug-in window: header with the status line, the module column on the
 // left, the listening row and the module panels in the centre, the meters and
@@ -50,6 +52,9 @@ public:
     // Runs the timer's work n times, as n ticks would.
     void runTimerTicksForTest (int n);
 
+    // The message of the assistant's report dialog for its explanation lines.
+    static juce::String reportMessage (const juce::StringArray& lines);
+
     void mouseDown (const juce::MouseEvent&) override;
     void parentHierarchyChanged() override;
 
@@ -65,6 +70,26 @@ private:
     void followProcessorModule();
     // The window wants the keys (undo, redo) rather than leaving them to the host.
     void takeKeyboardFocus();
+
+    // Controls of the full suite that this edition builds, wires and keeps
+    // current but never shows: presets, the assistant, the tonal-balance view,
+    // the module order, the power switches and dither.
+    void buildPresetBox();
+    void buildAssistantControls();
+    void buildProgressBar();
+    void buildPowerToggle (int module);
+    void buildMoveButtons();
+    void buildTonalBalanceButton();
+    void buildDitherControls();
+    void buildWhyButton();
+    void presetChosen();
+    void targetChosen();
+    void captureClicked();
+    void listenClicked();
+    void showReport();
+    void toggleBalanceView();
+    void moveSelectedModule (int direction);
+    TonalBalanceDisplay& balanceDisplay();
 
 public:
     // Members, in construction order (destroyed in reverse). Public so that the
@@ -108,7 +133,7 @@ public:
     Knob inputKnob { "Input", theme::accent }, outputKnob { "Output", theme::accent };
 
 private:
-    juce::Image background; // paintBody's picture at the current size and scale
+    PictureCache background { true }; // paintBody's picture at the current size and scale
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvoMasterEditor)

@@ -1,19 +1,33 @@
 #pragma once
+#include "Knob.h"
 #include "ModulePanel.h"
+#include "displays/ResonanceDisplay.h"
 
 namespace orvo
 {
-// Panel of the Resonance module.
+// The resonance tamer: its display, six knobs, the switch that plays only
+// what the tamer removes, and a readout of the strongest cut right now.
 class ResonancePanel : public ModulePanel
 {
 public:
-    explicit ResonancePanel (OrvoMasterProcessor&);
+    explicit ResonancePanel (OrvoMasterProcessor& processor);
     ~ResonancePanel() override;
 
     void refresh() override;
     void layout (juce::Rectangle<int> controls, juce::Rectangle<int> strip) override;
+    void paintStrip (juce::Graphics& g, juce::Rectangle<int> strip) override;
+
+    // The largest held cut in dB, 0 when nothing is cut.
+    float strongestCut() const;
+
+    ResonanceDisplay display;
+    Knob amountKnob, sensitivityKnob, focusKnob, speedKnob, fromKnob, toKnob;
+    juce::TextButton hearRemovedButton;
+    juce::Rectangle<int> noteArea; // under the switch: the strongest-cut readout
 
 private:
+    std::array<Knob*, 6> knobs();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ResonancePanel)
 };
 } // namespace orvo

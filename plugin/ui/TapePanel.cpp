@@ -39,8 +39,11 @@ TapePanel::~TapePanel() = default;
 void TapePanel::refresh()
 {
     const auto peak = processor.tape.drivePeak.exchange (0.0f);
+    const auto before = display.loudest;
     display.loudest = display.loudest < peak ? peak : 0.9f * display.loudest;
-    display.repaint();
+    // The marker is drawn only above 0.0001: below that nothing moves.
+    if (display.loudest != before && (display.loudest > 0.0001f || before > 0.0001f))
+        display.repaint (display.markerArea());
 }
 
 void TapePanel::layout (juce::Rectangle<int> controls, juce::Rectangle<int> strip)

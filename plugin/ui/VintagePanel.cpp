@@ -45,11 +45,15 @@ void VintagePanel::refresh()
 {
     const auto reduction = processor.vintageComp.gainReductionDb.exchange (0.0f);
     display.peak = display.peak < reduction ? reduction : 0.9f * display.peak;
-    display.grDb[display.writeIndex] = reduction;
-    display.writeIndex = (display.writeIndex + 1) % CompDisplay::historyLength;
+    if (display.push (reduction))
+        display.repaint (display.historyArea());
 
-    display.repaint();
-    repaint (0, getHeight() - juce::jmin (getHeight(), 200), getWidth(), juce::jmin (getHeight(), 200));
+    const auto readout = text::oneDecimal (display.peak);
+    if (readout != shownReadout)
+    {
+        shownReadout = readout;
+        repaint (readoutArea);
+    }
 }
 
 void VintagePanel::layout (juce::Rectangle<int> controls, juce::Rectangle<int> strip)

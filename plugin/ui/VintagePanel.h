@@ -25,6 +25,7 @@ public:
 
 private:
     std::array<Knob*, 7> knobs();
+    juce::String shownReadout { "0.0" }; // the held reduction as last painted
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VintagePanel)
 };

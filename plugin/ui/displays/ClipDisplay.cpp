@@ -2,6 +2,7 @@
 #include "../../PluginProcessor.h"
 #include "../../dsp/Clipper.h"
 #include "../theme/Theme.h"
+#include "PictureCache.h"
 #include "framework/QuarnHardware.h"
 
 namespace orvo
@@ -19,6 +20,16 @@ const char* const advice =
 ClipDisplay::ClipDisplay (OrvoMasterProcessor& p) : processor (p) {}
 ClipDisplay::~ClipDisplay() = default;
 
+bool ClipDisplay::push (float v)
+{
+    auto& slot = clippedDb[writeIndex];
+    const bool moved = v > 0.0f || barsOnScreen > 0;
+    barsOnScreen += (v > 0.0f ? 1 : 0) - (slot > 0.0f ? 1 : 0);
+    slot = v;
+    writeIndex = (writeIndex + 1) % historyLength;
+    return moved;
+}
+
 float ClipDisplay::outputDb (float inputDb, float driveDb, float ceilingDb, float softPercent)
 {
     const auto ceiling = gainFromDb (ceilingDb);
@@ -29,42 +40,104 @@ float ClipDisplay::outputDb (float inputDb, float driveDb, float ceilingDb, floa
     return dbFromGain (Clipper::shape (driven, softness) * ceiling);
 }
 
+namespace
+{
+// Where everything sits in a display of the given size.
+struct ClipLayout
+{
+    float P, PH, R, B;          // the curve plot: from (18, 16), P wide, PH high
+    float x0, HW, lh, FH, FB;   // the history: its caption row, bar field and bottom
+    float by, bh;               // the advice band
+
+    ClipLayout (float w, float h)
+    {
+        const auto W = juce::jmax (w - 24.0f, 0.0f);
+        const auto H = juce::jmax (h - 20.0f, 0.0f);
+        const auto S = juce::jmin (0.45f * W, H);
+        P = juce::jmax (S - 12.0f, 0.0f);
+        PH = juce::jmax (H - 12.0f, 0.0f);
+        R = 18.0f + P;
+        B = 16.0f + PH;
+        const auto gap = juce::jmin (W - S, 16.0f);
+        x0 = 12.0f + S + gap;
+        HW = W - S - gap;
+        bh = juce::jmin (H, 54.0f);
+        by = 10.0f + H - bh;
+        const auto HH = H - bh;
+        lh = juce::jmin (HH, 16.0f);
+        FH = HH - lh;
+        FB = 10.0f + lh + FH;
+    }
+
+    float xOf (float dB) const { return 18.0f + P * (dB + 18.0f) / 24.0f; }
+    float yOf (float dB) const { return B - PH * (dB + 18.0f) / 24.0f; }
+};
+} // namespace
+
 void ClipDisplay::paint (juce::Graphics& g)
 {
-    const auto w = (float) getWidth();
-    const auto h = (float) getHeight();
-    qv::hw::drawPocket (g, getLocalBounds().toFloat());
-
-    const auto W = juce::jmax (w - 24.0f, 0.0f);
-    const auto H = juce::jmax (h - 20.0f, 0.0f);
-    const auto S = juce::jmin (0.45f * W, H);
-    const auto P = juce::jmax (S - 12.0f, 0.0f);
-    const auto PH = juce::jmax (H - 12.0f, 0.0f);
-    const auto R = 18.0f + P;
-    const auto B = 16.0f + PH;
-    auto xOf = [&] (float dB) { return 18.0f + P * (dB + 18.0f) / 24.0f; };
-    auto yOf = [&] (float dB) { return B - PH * (dB + 18.0f) / 24.0f; };
-
     auto& state = processor.apvts;
     const auto drive = state.getRawParameterValue ("clip_drive")->load();
     const auto ceilingDb = state.getRawParameterValue ("clip_ceiling")->load();
     const auto soft = state.getRawParameterValue ("clip_soft")->load();
 
+    // Everything but the bars and their guides changes only with the settings.
+    picture.draw (g, getWidth(), getHeight(), { drive, ceilingDb, soft, 0.0f },
+                  [&] (juce::Graphics& p) { paintPicture (p, drive, ceilingDb, soft); });
+
+    const ClipLayout l ((float) getWidth(), (float) getHeight());
+    const auto step = l.HW / (float) historyLength;
+    const auto barWidth = juce::jmax (step, 1.0f);
+    for (int j = 0; j < historyLength; ++j)
+    {
+        const auto v = clippedDb[(writeIndex + j) % historyLength];
+        if (! (v > 0.0f))
+            continue;
+        g.setColour (v > 3.0f ? theme::hot : v > 1.5f ? theme::warn : theme::moduleColours[5]);
+        const auto barHeight = juce::jmin (v / 6.0f, 1.0f) * l.FH;
+        g.fillRect (l.x0 + (float) j * step, l.FB - barHeight, barWidth, barHeight);
+    }
+
+    const auto y1 = l.FB - l.FH / 6.0f;
+    const auto y3 = l.FB - l.FH / 2.0f;
+    g.setColour (theme::text.withAlpha ((juce::uint8) 0x59));
+    if (l.HW > 0.0f)
+    {
+        g.fillRect (l.x0, (float) juce::roundToInt (y1), l.HW, 1.0f);
+        g.fillRect (l.x0, (float) juce::roundToInt (y3), l.HW, 1.0f);
+    }
+    g.setFont (theme::font (10.0f, false));
+    g.drawText ("1 dB", juce::Rectangle<float> (l.x0 + l.HW - 40.0f, y1 - 13.0f, 36.0f, 12.0f), juce::Justification::centredRight, true);
+    g.drawText ("3 dB", juce::Rectangle<float> (l.x0 + l.HW - 40.0f, y3 - 13.0f, 36.0f, 12.0f), juce::Justification::centredRight, true);
+}
+
+juce::Rectangle<int> ClipDisplay::historyArea() const
+{
+    const ClipLayout l ((float) getWidth(), (float) getHeight());
+    return juce::Rectangle<float> (l.x0, 10.0f + l.lh, juce::jmax (l.HW, 0.0f), juce::jmax (l.FH, 0.0f))
+        .getSmallestIntegerContainer().expanded (1).getIntersection (getLocalBounds());
+}
+
+void ClipDisplay::paintPicture (juce::Graphics& g, float drive, float ceilingDb, float soft) const
+{
+    qv::hw::drawPocket (g, getLocalBounds().toFloat());
+    const ClipLayout l ((float) getWidth(), (float) getHeight());
+
     g.setColour (theme::outline);
     for (auto dB : { -18.0f, -12.0f, -6.0f, 0.0f, 6.0f })
     {
-        if (B > 16.0f)
-            g.fillRect ((float) juce::roundToInt (xOf (dB)), 16.0f, 1.0f, B - 16.0f);
-        if (R > 18.0f)
-            g.fillRect (18.0f, (float) juce::roundToInt (yOf (dB)), R - 18.0f, 1.0f);
+        if (l.B > 16.0f)
+            g.fillRect ((float) juce::roundToInt (l.xOf (dB)), 16.0f, 1.0f, l.B - 16.0f);
+        if (l.R > 18.0f)
+            g.fillRect (18.0f, (float) juce::roundToInt (l.yOf (dB)), l.R - 18.0f, 1.0f);
     }
-    g.drawLine (18.0f, B, R, 16.0f, 1.0f);
+    g.drawLine (18.0f, l.B, l.R, 16.0f, 1.0f);
 
     juce::Path curve;
     auto input = -18.0f;
     for (int i = 0; i < 240; ++i, input += 0.1f)
     {
-        const juce::Point<float> point (xOf (input), yOf (outputDb (input, drive, ceilingDb, soft)));
+        const juce::Point<float> point (l.xOf (input), l.yOf (outputDb (input, drive, ceilingDb, soft)));
         if (i == 0)
             curve.startNewSubPath (point);
         else
@@ -75,56 +148,20 @@ void ClipDisplay::paint (juce::Graphics& g)
 
     g.setColour (theme::textDim);
     g.setFont (theme::font (10.5f, false));
-    g.drawText ("in (dBFS)", juce::Rectangle<float> (18.0f, B - 14.0f, P, 14.0f), juce::Justification::centredRight, true);
-    g.drawText ("out", juce::Rectangle<float> (18.0f, 16.0f, P, 14.0f), juce::Justification::centredLeft, true);
-
-    const auto gap = juce::jmin (W - S, 16.0f);
-    const auto x0 = 12.0f + S + gap;
-    const auto HW = W - S - gap;
-    const auto bh = juce::jmin (H, 54.0f);
-    const auto by = 10.0f + H - bh;
-    const auto HH = H - bh;
-    const auto lh = juce::jmin (HH, 16.0f);
+    g.drawText ("in (dBFS)", juce::Rectangle<float> (18.0f, l.B - 14.0f, l.P, 14.0f), juce::Justification::centredRight, true);
+    g.drawText ("out", juce::Rectangle<float> (18.0f, 16.0f, l.P, 14.0f), juce::Justification::centredLeft, true);
 
     g.setFont (theme::font (11.0f, true));
-    g.drawText ("AMOUNT CLIPPED (dB over ceiling, 0-6 dB)", juce::Rectangle<float> (x0, 10.0f, HW, lh),
+    g.drawText ("AMOUNT CLIPPED (dB over ceiling, 0-6 dB)", juce::Rectangle<float> (l.x0, 10.0f, l.HW, l.lh),
                 juce::Justification::centredLeft, true);
 
-    const auto top = 10.0f + lh;
-    const auto FH = HH - lh;
-    const auto FB = top + FH;
     g.setColour (theme::panelHi);
-    g.fillRoundedRectangle (x0, top, HW, FH, 4.0f);
-
-    const auto step = HW / (float) historyLength;
-    const auto barWidth = juce::jmax (step, 1.0f);
-    for (int j = 0; j < historyLength; ++j)
-    {
-        const auto v = clippedDb[(writeIndex + j) % historyLength];
-        if (! (v > 0.0f))
-            continue;
-        g.setColour (v > 3.0f ? theme::hot : v > 1.5f ? theme::warn : theme::moduleColours[5]);
-        const auto barHeight = juce::jmin (v / 6.0f, 1.0f) * FH;
-        g.fillRect (x0 + (float) j * step, FB - barHeight, barWidth, barHeight);
-    }
-
-    const auto guide = theme::text.withAlpha ((juce::uint8) 0x59);
-    const auto y1 = FB - FH / 6.0f;
-    const auto y3 = FB - FH / 2.0f;
-    g.setColour (guide);
-    if (HW > 0.0f)
-    {
-        g.fillRect (x0, (float) juce::roundToInt (y1), HW, 1.0f);
-        g.fillRect (x0, (float) juce::roundToInt (y3), HW, 1.0f);
-    }
-    g.setFont (theme::font (10.0f, false));
-    g.drawText ("1 dB", juce::Rectangle<float> (x0 + HW - 40.0f, y1 - 13.0f, 36.0f, 12.0f), juce::Justification::centredRight, true);
-    g.drawText ("3 dB", juce::Rectangle<float> (x0 + HW - 40.0f, y3 - 13.0f, 36.0f, 12.0f), juce::Justification::centredRight, true);
+    g.fillRoundedRectangle (l.x0, 10.0f + l.lh, l.HW, l.FH, 4.0f);
 
     g.setColour (theme::textDim);
     g.setFont (theme::font (11.5f, false));
-    g.drawFittedText (advice, juce::roundToInt (x0), juce::roundToInt (by + 4.0f),
-                      juce::jmax (juce::roundToInt (HW), 0), juce::jmax (juce::roundToInt (bh - 8.0f), 0),
+    g.drawFittedText (advice, juce::roundToInt (l.x0), juce::roundToInt (l.by + 4.0f),
+                      juce::jmax (juce::roundToInt (l.HW), 0), juce::jmax (juce::roundToInt (l.bh - 8.0f), 0),
                       juce::Justification::centredLeft, 3, 0.0f);
 }
 } // namespace orvo

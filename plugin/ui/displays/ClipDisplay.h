@@ -1,4 +1,5 @@
 #pragma once
+#include "PictureCache.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace orvo
@@ -22,12 +23,23 @@ public:
     // settings: the clipper's own static curve, scaled back by the ceiling.
     static float outputDb (float inputDb, float driveDb, float ceilingDb, float softPercent);
 
+    // Writes one tick into the ring; true when the bars moved (something
+    // was clipped this tick or is still on screen).
+    bool push (float clippedDbThisTick);
+    // The part of the display the bars move in.
+    juce::Rectangle<int> historyArea() const;
+
     OrvoMasterProcessor& processor;
     float clippedDb[historyLength] {};
     int writeIndex = 0;
     float peak = 0.0f;
 
 private:
+    void paintPicture (juce::Graphics& g, float drive, float ceilingDb, float soft) const;
+
+    PictureCache picture;
+    int barsOnScreen = 0; // ring entries above 0
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClipDisplay)
 };
 } // namespace orvo

@@ -12,6 +12,24 @@ namespace orvo
 CompDisplay::CompDisplay (OrvoMasterProcessor& p) : processor (p) {}
 CompDisplay::~CompDisplay() = default;
 
+bool CompDisplay::push (float v)
+{
+    auto& slot = grDb[writeIndex];
+    const bool moved = v > 0.0f || reductionsOnScreen > 0;
+    reductionsOnScreen += (v > 0.0f ? 1 : 0) - (slot > 0.0f ? 1 : 0);
+    slot = v;
+    writeIndex = (writeIndex + 1) % historyLength;
+    return moved;
+}
+
+juce::Rectangle<int> CompDisplay::historyArea() const
+{
+    const auto layout = CurveAndHistoryLayout::of ((float) getWidth(), (float) getHeight());
+    const auto width = juce::jmax (juce::jmax (layout.secondWidth - 4.0f, 0.0f) - 26.0f, 0.0f);
+    return juce::Rectangle<float> (layout.secondX + 2.0f, layout.top, width, layout.height)
+        .getSmallestIntegerContainer().expanded (1).getIntersection (getLocalBounds());
+}
+
 float CompDisplay::outputDb (float inputDb, float thresholdDb, float ratio, int model)
 {
     const auto slope = gaincomputer::slopeOf (ratio);
@@ -22,7 +40,6 @@ void CompDisplay::paint (juce::Graphics& g)
 {
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
-    qv::hw::drawPocket (g, getLocalBounds().toFloat());
 
     auto& state = processor.apvts;
     const auto threshold = state.getRawParameterValue ("vc_thresh")->load();
@@ -39,63 +56,68 @@ void CompDisplay::paint (juce::Graphics& g)
     const auto B = layout.bottom;
     const auto PW = layout.plotWidth;
     const auto R = layout.plotRight;
+    const auto x0 = hx0 + 2.0f;   // the history box, 26 px left free for its scale
+    const auto HW = juce::jmax (juce::jmax (HWc - 4.0f, 0.0f) - 26.0f, 0.0f);   // as historyArea()
 
-    g.setColour (theme::textDim);
-    g.setFont (theme::font (11.0f, true));
-    g.drawText (vintageModeNames[juce::jlimit (0, 2, model)].toUpperCase() + " CURVE",
-                juce::Rectangle<float> (10.0f, 8.0f, S, lh), juce::Justification::centredLeft, true);
-
-    g.setColour (theme::panelHi);
-    g.fillRoundedRectangle (12.0f, T, PW, PH, 4.0f);
-
-    auto xOf = [&] (float dB) { return 12.0f + PW * (dB + 48.0f) / 48.0f; };
-    g.setColour (theme::outline);
-    g.drawLine (12.0f, B, R, T, 1.0f);
-
-    const auto moduleColour = theme::moduleColours[11];
-    if (B - T >= 0.1f)
+    // Everything but the moving part changes only with the settings.
+    picture.draw (g, getWidth(), getHeight(), { threshold, ratio, (float) model, 0.0f }, [&] (juce::Graphics& p)
     {
-        const float dashes[] = { 4.0f, 3.0f };
-        g.setColour (moduleColour.withAlpha ((juce::uint8) 0xB2));
-        g.drawDashedLine ({ xOf (threshold), T, xOf (threshold), B }, dashes, 2, 1.0f);
-    }
+        qv::hw::drawPocket (p, getLocalBounds().toFloat());
+        p.setColour (theme::textDim);
+        p.setFont (theme::font (11.0f, true));
+        p.drawText (vintageModeNames[juce::jlimit (0, 2, model)].toUpperCase() + " CURVE",
+                    juce::Rectangle<float> (10.0f, 8.0f, S, lh), juce::Justification::centredLeft, true);
 
-    juce::Path curve;
-    for (int n = 0; n < 97; ++n)
-    {
-        const auto input = -48.0f + 0.5f * (float) n;
-        const auto output = outputDb (input, threshold, ratio, model);
-        const auto y = output < -48.0f ? 0.0f : juce::jmin (output, 0.0f) + 48.0f;
-        const juce::Point<float> point (xOf (input), B - PH * y / 48.0f);
-        if (n == 0)
-            curve.startNewSubPath (point);
-        else
-            curve.lineTo (point);
-    }
-    g.setColour (moduleColour);
-    g.strokePath (curve, juce::PathStrokeType (2.2f));
+        p.setColour (theme::panelHi);
+        p.fillRoundedRectangle (12.0f, T, PW, PH, 4.0f);
 
-    g.setColour (theme::textDim);
-    g.setFont (theme::font (11.0f, true));
-    g.drawText ("GAIN REDUCTION", juce::Rectangle<float> (hx0, 8.0f, HWc, lh), juce::Justification::centredLeft, true);
+        auto xOf = [&] (float dB) { return 12.0f + PW * (dB + 48.0f) / 48.0f; };
+        p.setColour (theme::outline);
+        p.drawLine (12.0f, B, R, T, 1.0f);
 
-    const auto x0 = hx0 + 2.0f;
-    const auto HW = juce::jmax (juce::jmax (HWc - 4.0f, 0.0f) - 26.0f, 0.0f);
-    g.setColour (theme::panelHi);
-    g.fillRoundedRectangle (x0, T, HW, PH, 4.0f);
+        const auto moduleColour = theme::moduleColours[11];
+        if (B - T >= 0.1f)
+        {
+            const float dashes[] = { 4.0f, 3.0f };
+            p.setColour (moduleColour.withAlpha ((juce::uint8) 0xB2));
+            p.drawDashedLine ({ xOf (threshold), T, xOf (threshold), B }, dashes, 2, 1.0f);
+        }
 
-    g.setFont (theme::font (10.5f, false));
-    const char* const labels[] = { "-0", "-3", "-6", "-9", "-12" };
-    for (int row = 0; row < 5; ++row)
-    {
-        const auto y = T + PH * 0.25f * (float) row;
-        g.setColour (theme::outline.withAlpha ((juce::uint8) 0x99));
-        if (HW > 0.0f)
-            g.fillRect (x0, (float) juce::roundToInt (y), HW, 1.0f);
-        g.setColour (theme::textDim);
-        g.drawText (labels[row], juce::Rectangle<float> (x0 + HW + 2.0f, y - 7.0f, 24.0f, 14.0f),
-                    juce::Justification::centredLeft, true);
-    }
+        juce::Path curve;
+        for (int n = 0; n < 97; ++n)
+        {
+            const auto input = -48.0f + 0.5f * (float) n;
+            const auto output = outputDb (input, threshold, ratio, model);
+            const auto y = output < -48.0f ? 0.0f : juce::jmin (output, 0.0f) + 48.0f;
+            const juce::Point<float> point (xOf (input), B - PH * y / 48.0f);
+            if (n == 0)
+                curve.startNewSubPath (point);
+            else
+                curve.lineTo (point);
+        }
+        p.setColour (moduleColour);
+        p.strokePath (curve, juce::PathStrokeType (2.2f));
+
+        p.setColour (theme::textDim);
+        p.setFont (theme::font (11.0f, true));
+        p.drawText ("GAIN REDUCTION", juce::Rectangle<float> (hx0, 8.0f, HWc, lh), juce::Justification::centredLeft, true);
+
+        p.setColour (theme::panelHi);
+        p.fillRoundedRectangle (x0, T, HW, PH, 4.0f);
+
+        p.setFont (theme::font (10.5f, false));
+        const char* const labels[] = { "-0", "-3", "-6", "-9", "-12" };
+        for (int row = 0; row < 5; ++row)
+        {
+            const auto y = T + PH * 0.25f * (float) row;
+            p.setColour (theme::outline.withAlpha ((juce::uint8) 0x99));
+            if (HW > 0.0f)
+                p.fillRect (x0, (float) juce::roundToInt (y), HW, 1.0f);
+            p.setColour (theme::textDim);
+            p.drawText (labels[row], juce::Rectangle<float> (x0 + HW + 2.0f, y - 7.0f, 24.0f, 14.0f),
+                        juce::Justification::centredLeft, true);
+        }
+    });
 
     juce::Path area;
     area.startNewSubPath (x0, T);

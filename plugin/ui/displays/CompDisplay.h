@@ -1,4 +1,5 @@
 #pragma once
+#include "PictureCache.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace orvo
@@ -22,12 +23,21 @@ public:
     // compressor's own law with the model's knee.
     static float outputDb (float inputDb, float thresholdDb, float ratio, int model);
 
+    // Writes one tick into the ring; true when the history moved (a
+    // reduction this tick or one still on screen).
+    bool push (float reductionDbThisTick);
+    // The part of the display the history moves in.
+    juce::Rectangle<int> historyArea() const;
+
     OrvoMasterProcessor& processor;
     float grDb[historyLength] {};
     int writeIndex = 0;
     float peak = 0.0f;
 
 private:
+    PictureCache picture;
+    int reductionsOnScreen = 0; // ring entries above 0
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CompDisplay)
 };
 } // namespace orvo

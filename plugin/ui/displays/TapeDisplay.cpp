@@ -29,11 +29,17 @@ float TapeDisplay::toneDb (float frequency, double hostRate, int speed, float bu
                     + Tape::rollOffFor (rate, speed).magnitudeDb (frequency, rate));
 }
 
+juce::Rectangle<int> TapeDisplay::markerArea() const
+{
+    const auto layout = CurveAndHistoryLayout::of ((float) getWidth(), (float) getHeight());
+    return juce::Rectangle<float> (12.0f, layout.top, layout.plotWidth, layout.height)
+        .getSmallestIntegerContainer().expanded (2).getIntersection (getLocalBounds());
+}
+
 void TapeDisplay::paint (juce::Graphics& g)
 {
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
-    qv::hw::drawPocket (g, getLocalBounds().toFloat());
 
     auto& state = processor.apvts;
     const auto drivePercent = state.getRawParameterValue ("tape_drive")->load();
@@ -53,33 +59,73 @@ void TapeDisplay::paint (juce::Graphics& g)
     const auto TW = juce::jmax (TWc - 4.0f, 0.0f);
     const auto moduleColour = theme::moduleColours[10];
 
-    g.setColour (theme::textDim);
-    g.setFont (theme::font (11.0f, true));
-    g.drawText ("SATURATION", juce::Rectangle<float> (10.0f, 8.0f, S, lh), juce::Justification::centredLeft, true);
-
-    g.setColour (theme::panelHi);
-    g.fillRoundedRectangle (12.0f, T, PW, PH, 4.0f);
-
     auto xOf = [&] (float dB) { return 12.0f + PW * (dB + 24.0f) / 30.0f; };
-    g.setColour (theme::outline);
-    g.drawLine (12.0f, B, R, T, 1.0f);
-    if (B > T)
-        g.fillRect ((float) juce::roundToInt (xOf (0.0f)), T, 1.0f, B - T);
 
-    juce::Path curve;
-    for (int n = 0; n < 61; ++n)
+    // Everything but the loudest-moment marker changes only with the settings and the rate.
+    picture.draw (g, getWidth(), getHeight(), { drivePercent, bump, (float) speed, (float) processor.sampleRate }, [&] (juce::Graphics& p)
     {
-        const auto input = -24.0f + 0.5f * (float) n;
-        const auto output = saturationDb (input, drivePercent);
-        const auto y = output < -24.0f ? 0.0f : juce::jmin (output, 6.0f) + 24.0f;
-        const juce::Point<float> point (xOf (input), B - PH * y / 30.0f);
-        if (n == 0)
-            curve.startNewSubPath (point);
-        else
-            curve.lineTo (point);
-    }
-    g.setColour (moduleColour);
-    g.strokePath (curve, juce::PathStrokeType (2.2f));
+        qv::hw::drawPocket (p, getLocalBounds().toFloat());
+        p.setColour (theme::textDim);
+        p.setFont (theme::font (11.0f, true));
+        p.drawText ("SATURATION", juce::Rectangle<float> (10.0f, 8.0f, S, lh), juce::Justification::centredLeft, true);
+
+        p.setColour (theme::panelHi);
+        p.fillRoundedRectangle (12.0f, T, PW, PH, 4.0f);
+
+        p.setColour (theme::outline);
+        p.drawLine (12.0f, B, R, T, 1.0f);
+        if (B > T)
+            p.fillRect ((float) juce::roundToInt (xOf (0.0f)), T, 1.0f, B - T);
+
+        juce::Path curve;
+        for (int n = 0; n < 61; ++n)
+        {
+            const auto input = -24.0f + 0.5f * (float) n;
+            const auto output = saturationDb (input, drivePercent);
+            const auto y = output < -24.0f ? 0.0f : juce::jmin (output, 6.0f) + 24.0f;
+            const juce::Point<float> point (xOf (input), B - PH * y / 30.0f);
+            if (n == 0)
+                curve.startNewSubPath (point);
+            else
+                curve.lineTo (point);
+        }
+        p.setColour (moduleColour);
+        p.strokePath (curve, juce::PathStrokeType (2.2f));
+
+        p.setColour (theme::textDim);
+        p.setFont (theme::font (11.0f, true));
+        p.drawText ("TONE AT " + tapeSpeedNames[speed].toUpperCase(), juce::Rectangle<float> (tx0, 8.0f, TWc, lh),
+                    juce::Justification::centredLeft, true);
+
+        const juce::Rectangle<float> tone (tx0 + 2.0f, T, TW, PH);
+        p.setColour (theme::panelHi);
+        p.fillRoundedRectangle (tone, 4.0f);
+        axis::drawFrequencyGrid (p, tone);
+
+        auto yOfGain = [&] (float dB) { return B - PH * (dB + 6.0f) / 12.0f; };
+        if (TW > 0.0f)
+        {
+            p.setColour (theme::outline.withAlpha ((juce::uint8) 0x73));
+            p.fillRect (tone.getX(), (float) juce::roundToInt (yOfGain (-3.0f)), TW, 1.0f);
+            p.setColour (theme::outline);
+            p.fillRect (tone.getX(), (float) juce::roundToInt (yOfGain (0.0f)), TW, 1.0f);
+            p.setColour (theme::outline.withAlpha ((juce::uint8) 0x73));
+            p.fillRect (tone.getX(), (float) juce::roundToInt (yOfGain (3.0f)), TW, 1.0f);
+        }
+
+        juce::Path toneCurve;
+        for (float c = tone.getX(); c <= tone.getRight(); c += 2.0f)
+        {
+            const auto frequency = axis::xToFrequency (c, tone);
+            const juce::Point<float> point (c, yOfGain (juce::jlimit (-6.0f, 6.0f, toneDb (frequency, processor.sampleRate, speed, bump))));
+            if (c == tone.getX())
+                toneCurve.startNewSubPath (point);
+            else
+                toneCurve.lineTo (point);
+        }
+        p.setColour (moduleColour);
+        p.strokePath (toneCurve, juce::PathStrokeType (2.2f));
+    });
 
     if (loudest > 0.0001f)
     {
@@ -93,38 +139,5 @@ void TapeDisplay::paint (juce::Graphics& g)
     g.setColour (theme::textDim);
     g.setFont (theme::font (10.0f, false));
     g.drawText ("0 dB", juce::Rectangle<float> (xOf (0.0f) - 30.0f, B - 14.0f, 28.0f, 12.0f), juce::Justification::centredRight, true);
-
-    g.setFont (theme::font (11.0f, true));
-    g.drawText ("TONE AT " + tapeSpeedNames[speed].toUpperCase(), juce::Rectangle<float> (tx0, 8.0f, TWc, lh),
-                juce::Justification::centredLeft, true);
-
-    const juce::Rectangle<float> tone (tx0 + 2.0f, T, TW, PH);
-    g.setColour (theme::panelHi);
-    g.fillRoundedRectangle (tone, 4.0f);
-    axis::drawFrequencyGrid (g, tone);
-
-    auto yOfGain = [&] (float dB) { return B - PH * (dB + 6.0f) / 12.0f; };
-    if (TW > 0.0f)
-    {
-        g.setColour (theme::outline.withAlpha ((juce::uint8) 0x73));
-        g.fillRect (tone.getX(), (float) juce::roundToInt (yOfGain (-3.0f)), TW, 1.0f);
-        g.setColour (theme::outline);
-        g.fillRect (tone.getX(), (float) juce::roundToInt (yOfGain (0.0f)), TW, 1.0f);
-        g.setColour (theme::outline.withAlpha ((juce::uint8) 0x73));
-        g.fillRect (tone.getX(), (float) juce::roundToInt (yOfGain (3.0f)), TW, 1.0f);
-    }
-
-    juce::Path toneCurve;
-    for (float c = tone.getX(); c <= tone.getRight(); c += 2.0f)
-    {
-        const auto frequency = axis::xToFrequency (c, tone);
-        const juce::Point<float> point (c, yOfGain (juce::jlimit (-6.0f, 6.0f, toneDb (frequency, processor.sampleRate, speed, bump))));
-        if (c == tone.getX())
-            toneCurve.startNewSubPath (point);
-        else
-            toneCurve.lineTo (point);
-    }
-    g.setColour (moduleColour);
-    g.strokePath (toneCurve, juce::PathStrokeType (2.2f));
 }
 } // namespace orvo

@@ -1,4 +1,5 @@
 #pragma once
+#include "PictureCache.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace orvo
@@ -22,10 +23,15 @@ public:
     // at the tape stage's rate (twice the host rate).
     static float toneDb (float frequency, double hostRate, int speed, float bumpPercent);
 
+    // The saturation plot, where the loudest-moment marker moves.
+    juce::Rectangle<int> markerArea() const;
+
     OrvoMasterProcessor& processor;
     float loudest = 0.0f; // held saturator input level, linear; the Tape panel feeds it
 
 private:
+    PictureCache picture;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TapeDisplay)
 };
 } // namespace orvo

@@ -1,0 +1,35 @@
+#include "BandMeter.h"
+#include "../Identifiers.h"
+#include "theme/Theme.h"
+
+#include <cmath>
+
+namespace orvo::bandmeter
+{
+float hold (float held, float taken)
+{
+    return std::abs (held) < std::abs (taken) ? taken : held * 0.85f;
+}
+
+juce::Rectangle<float> barIn (juce::Rectangle<float> column)
+{
+    const float width = juce::jmin (0.4f * column.getWidth(), 26.0f);
+    return { column.getX() + (column.getWidth() - width) / 2.0f, column.getY() + 30.0f, width, 0.55f * column.getHeight() };
+}
+
+void drawBacking (juce::Graphics& g, juce::Rectangle<float> bar)
+{
+    g.setColour (theme::bg.withAlpha ((juce::uint8) 0xB2));
+    g.fillRoundedRectangle (bar, 3.0f);
+}
+
+void drawTexts (juce::Graphics& g, juce::Rectangle<float> bar, int band, const juce::String& value)
+{
+    g.setColour (theme::text);
+    g.setFont (theme::font (11.0f, true));
+    const float x = bar.getX() - 30.0f, width = bar.getWidth() + 60.0f;
+    g.drawText (bandNames[(size_t) band], juce::Rectangle<float> (x, bar.getY() - 18.0f, width, 16.0f),
+                juce::Justification::centred, true);
+    g.drawText (value, juce::Rectangle<float> (x, bar.getBottom() + 2.0f, width, 16.0f), juce::Justification::centred, true);
+}
+} // namespace orvo::bandmeter

@@ -1,0 +1,23 @@
+#pragma once
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The per-band meter that the Dynamics and Transients panels draw over
+// their crossover display, and the rule by which they hold its values.
+namespace orvo::bandmeter
+{
+// A held value after one tick that took `taken`: a value of larger
+// magnitude is taken at once, sign and all; otherwise the hold keeps its
+// sign and shrinks by 15 %. A NaN is never taken.
+float hold (float held, float taken);
+
+// The bar over a band's column: 40 % of its width (at most 26 px) and 55 %
+// of its height, centred, 30 px below the column's top.
+juce::Rectangle<float> barIn (juce::Rectangle<float> column);
+
+// The bar's dark backing.
+void drawBacking (juce::Graphics& g, juce::Rectangle<float> bar);
+
+// The band's name above the bar and its value below it, each centred in a
+// box 30 px wider than the bar on both sides.
+void drawTexts (juce::Graphics& g, juce::Rectangle<float> bar, int band, const juce::String& value);
+} // namespace orvo::bandmeter

@@ -1,0 +1,77 @@
+#include "ResonanceDisplay.h"
+
+#include "FrequencyAxis.h"
+#include "PluginProcessor.h"
+#include "framework/QuarnHardware.h"
+#include "ui/theme/Theme.h"
+
+namespace orvo
+{
+namespace
+{
+// y of a cut: 0 dB on the plot's top edge, plotRangeDb on its bottom edge.
+float cutToY (float db, juce::Rectangle<float> plot)
+{
+    return axis::levelToY (db, ResonanceDisplay::plotRangeDb, 0.0f, plot);
+}
+} // namespace
+
+ResonanceDisplay::ResonanceDisplay (OrvoMasterProcessor& p) : processor (p) {}
+ResonanceDisplay::~ResonanceDisplay() = default;
+
+juce::Path ResonanceDisplay::cutShape (juce::Rectangle<float> plot) const
+{
+    juce::Path shape;
+    shape.startNewSubPath (plot.getTopLeft());
+    for (int i = 0; i < numSlots; ++i)
+        shape.lineTo (axis::frequencyToX (ResonanceTamer::displaySlotHz ((float) i + 0.5f), plot),
+                      cutToY (reduction[i], plot));
+    shape.lineTo (plot.getTopRight());
+    shape.closeSubPath();
+    return shape;
+}
+
+void ResonanceDisplay::paint (juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    const auto plot = axis::plotArea (bounds);
+    const auto moduleColour = theme::moduleColours[8];
+    qv::hw::drawPocket (g, bounds);
+
+    const float lo = processor.apvts.getRawParameterValue ("res_lo")->load();
+    const float hi = processor.apvts.getRawParameterValue ("res_hi")->load();
+    const float rangeLeft = axis::frequencyToX (juce::jmin (lo, hi), plot);
+    const float rangeRight = axis::frequencyToX (juce::jmax (lo, hi), plot);
+    g.setColour (moduleColour.withAlpha ((juce::uint8) 0x12));
+    g.fillRect (juce::Rectangle<float> (rangeLeft, plot.getY(), rangeRight - rangeLeft, plot.getHeight()));
+
+    axis::drawFrequencyGrid (g, plot);
+
+    g.setColour (moduleColour.withAlpha ((juce::uint8) 0x29));
+    g.fillPath (analyzer.createPath (plot, -90.0f, 0.0f, true));
+    g.setColour (moduleColour.withAlpha ((juce::uint8) 0x99));
+    g.strokePath (analyzer.createPath (plot, -90.0f, 0.0f, false), juce::PathStrokeType (1.2f));
+
+    g.setColour (theme::hot.withAlpha ((juce::uint8) 0x99));
+    g.fillPath (cutShape (plot));
+
+    g.setFont (theme::font (10.5f, false));
+    for (const auto depth : { 3, 6, 12 })
+    {
+        const float y = cutToY ((float) depth, plot);
+        g.setColour (theme::outline.withAlpha ((juce::uint8) 0x80));
+        if (plot.getWidth() > 0.0f)
+            g.fillRect (juce::Rectangle<float> (plot.getX(), (float) juce::roundToInt (y), plot.getWidth(), 1.0f));
+        g.setColour (theme::textDim);
+        g.drawText ("-" + juce::String (depth), juce::Rectangle<float> (plot.getWidth() - 18.0f, y - 7.0f, 24.0f, 14.0f),
+                    juce::Justification::centredRight, false);
+    }
+
+    g.setColour (theme::textDim);
+    g.setFont (theme::font (11.0f, false));
+    g.drawText ("red = what is being turned down right now   |   tinted = the range it listens in",
+                juce::Rectangle<float> (14.0f, 12.0f, juce::jmax (plot.getWidth() - 12.0f, 0.0f),
+                                        juce::jmin (juce::jmax (plot.getHeight() - 12.0f, 0.0f), 14.0f)),
+                juce::Justification::centredLeft, true);
+}
+} // namespace orvo

@@ -1,0 +1,104 @@
+#include "Vectorscope.h"
+
+#include "framework/QuarnHardware.h"
+#include "ui/theme/Theme.h"
+
+#include <cmath>
+
+namespace orvo
+{
+namespace
+{
+constexpr float halfSqrt2 = 0.70710677f;
+// sin and cos of 0.785 rad: where the outer spokes meet the circle.
+constexpr float spokeSin = 0.7068252f, spokeCos = 0.7073882f;
+} // namespace
+
+Vectorscope::Vectorscope (OrvoMasterProcessor& p) : processor (p) {}
+Vectorscope::~Vectorscope() = default;
+
+Vectorscope::Geometry Vectorscope::geometryFor (float width, float height)
+{
+    const float meterHeight = juce::jmin (height, 34.0f);
+    const float scopeHeight = height - meterHeight;
+    const float sw = juce::jmax (width - 20.0f, 0.0f);
+    const float sh = juce::jmax (scopeHeight - 20.0f, 0.0f);
+    const float radius = 0.95f * juce::jmin (sw, 1.6f * sh) / 2.0f;
+    return { { 10.0f + sw / 2.0f, 10.0f + sh / 2.0f + 0.74f * radius }, radius, scopeHeight };
+}
+
+float Vectorscope::scale (float radius) const
+{
+    float peak = 0.0001f;
+    for (int i = 0; i < numSamples; ++i)
+        peak = juce::jmax (peak, std::abs (left[i]), std::abs (right[i]));
+    return 0.7f * radius / juce::jmax (peak, 0.25f);
+}
+
+juce::Point<float> Vectorscope::dotFor (float l, float r, juce::Point<float> origin, float k)
+{
+    const float m = (l + r) * halfSqrt2;
+    const float s = (l - r) * halfSqrt2;
+    if (m >= 0.0f)
+        return { origin.x - k * s, origin.y - k * m };
+    return { origin.x + k * s, origin.y + k * m };
+}
+
+void Vectorscope::paint (juce::Graphics& g)
+{
+    const float W = (float) getWidth(), H = (float) getHeight();
+    qv::hw::drawPocket (g, { 0.0f, 0.0f, W, H });
+
+    const auto geometry = geometryFor (W, H);
+    const auto O = geometry.origin;
+    const float R = geometry.radius;
+
+    g.setColour (theme::outline);
+    juce::Path arc;
+    arc.addCentredArc (O.x, O.y, R, R, 0.0f, -juce::MathConstants<float>::halfPi, juce::MathConstants<float>::halfPi, true);
+    g.strokePath (arc, juce::PathStrokeType (1.0f));
+    g.drawLine (O.x, O.y, O.x - spokeSin * R, O.y - spokeCos * R, 1.0f);
+    g.drawLine (O.x, O.y, O.x, O.y - R, 1.0f);
+    g.drawLine (O.x, O.y, O.x + spokeSin * R, O.y - spokeCos * R, 1.0f);
+
+    g.setColour (theme::textDim);
+    g.setFont (theme::font (10.5f, false));
+    g.drawText ("L", juce::Rectangle<float> (O.x - 0.74f * R - 14.0f, O.y - 0.74f * R - 16.0f, 14.0f, 12.0f),
+                juce::Justification::centred, false);
+    g.drawText ("R", juce::Rectangle<float> (O.x + 0.74f * R, O.y - 0.74f * R - 16.0f, 14.0f, 12.0f),
+                juce::Justification::centred, false);
+
+    // Every second sample, as small squares straight into the context.
+    const float k = scale (R);
+    g.setColour (theme::moduleColours[4].withAlpha ((juce::uint8) 0x8C));
+    for (int i = 0; i < numSamples; i += 2)
+    {
+        const auto dot = dotFor (left[i], right[i], O, k);
+        if (dot.y >= O.y - R - 2.0f && dot.x > O.x - R - 2.0f && dot.x < O.x + R + 2.0f)
+            g.fillRect (dot.x, dot.y, 1.6f, 1.6f);
+    }
+
+    drawCorrelationMeter (g, W, geometry.meterTop, H - geometry.meterTop);
+}
+
+void Vectorscope::drawCorrelationMeter (juce::Graphics& g, float W, float top, float meterHeight) const
+{
+    const float mw = juce::jmax (W - 24.0f, 0.0f);
+    const float mh = juce::jmax (meterHeight - 12.0f, 0.0f);
+    const float tw = juce::jmax (juce::jmax (mw - 70.0f, 0.0f) - 24.0f, 0.0f);
+
+    g.setColour (theme::panelHi);
+    g.fillRoundedRectangle (82.0f, top + 6.0f, tw, mh, 3.0f);
+
+    const float xm = 82.0f + tw / 2.0f;
+    const float xc = 82.0f + (correlation + 1.0f) / 2.0f * tw;
+    g.setColour (correlation < 0.0f ? theme::hot : theme::accent);
+    g.fillRect (juce::jmin (xc, xm), top + 8.0f, std::abs (xc - xm), juce::jmax (mh - 4.0f, 0.0f));
+
+    g.setColour (theme::textDim);
+    g.setFont (theme::font (11.0f, false));
+    g.drawText ("Correlation", juce::Rectangle<float> (12.0f, top + 6.0f, 68.0f, mh), juce::Justification::centredLeft, true);
+    g.drawText (juce::String (correlation, 2), juce::Rectangle<float> (mw - 18.0f, top + 6.0f, 30.0f, mh),
+                juce::Justification::centredRight, true);
+}
+} // namespace orvo
