@@ -35,6 +35,8 @@ OrvoMasterProcessor::~OrvoMasterProcessor()
     apvts.removeParameterListener (id::matchSmooth, this);
     cancelPendingUpdate();
     stopTimer();
+    // A reference still loading must not outlive the members it would fill.
+    referenceLoader.stopAndWait();
 }
 
 const juce::String OrvoMasterProcessor::getName() const { return "Norrik Mastering Module"; }

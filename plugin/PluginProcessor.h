@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "../framework/QuarnHistory.h"
@@ -28,6 +29,7 @@
 #include "dsp/Tape.h"
 #include "dsp/Transients.h"
 #include "dsp/VintageComp.h"
+#include "assistant/ReferenceLoader.h"
 #include "assistant/Targets.h"
 
 namespace orvo
@@ -99,10 +101,15 @@ public:
     void updateMatchCurve();
 
     //--------------------------------------------------------------------------
-    // Reference track (assistant/ReferenceTrack.cpp). Message thread, except
+    // Reference track (assistant/ReferenceTakeover.cpp; files are read in
+    // assistant/ReferenceAnalysis.cpp). Message thread, except
     // rebuildReferencePlayback, which the preparation also calls.
     // Returns an empty text on success, otherwise the sentence to show.
     juce::String loadReferenceFile (const juce::File& file);
+    // The same on a worker thread: the result is taken over on the message
+    // thread, then every entry of referenceLoadListeners hears its message
+    // (empty on success). A load started while one runs replaces it.
+    void loadReferenceFileInBackground (const juce::File& file);
     // Resamples referenceAudio to the host rate and swaps it in for the audio thread.
     void rebuildReferencePlayback();
     void removeReference();
@@ -229,6 +236,10 @@ public:
     std::atomic<bool> referenceLoaded { false };
     std::atomic<float> referenceFileLufs { -100.0f };
     int referencePlayPos = 0;
+    juce::ListenerList<std::function<void (const juce::String& message)>> referenceLoadListeners;
+    ReferenceLoader referenceLoader { [this] (const juce::File& file, AnalysedReference& analysed) {
+        finishBackgroundLoad (file, analysed);
+    } };
 
     // Assistant
     int assistantState = 0;
@@ -267,6 +278,11 @@ private:
     void applyStreamingPreview (float* left, float* right, int n, bool offline);
     void applyListeningMix (float* left, float* right, int n, int delay, bool offline, float inputGainDb);
     void resetModuleState (int module);
+    // A read and analysed reference file becomes the reference track.
+    void adoptReference (const juce::File& file, AnalysedReference& analysed);
+    void finishBackgroundLoad (const juce::File& file, AnalysedReference& analysed);
+    // Hands a playback copy to the audio thread; the argument gets the previous one.
+    void swapInReferencePlayback (juce::AudioBuffer<float>& playback);
 
     // See noteStateRestored(); guarded by savedStateLock, since a restore may
     // run on a host thread while a program change runs on the message thread.

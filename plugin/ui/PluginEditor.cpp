@@ -95,6 +95,8 @@ OrvoMasterEditor::OrvoMasterEditor (OrvoMasterProcessor& p)
 
     buildMoveButtons();
 
+    setUpListeningRow();
+    setUpReferenceControls();
     addAndMakeVisible (masterButton);
     addAndMakeVisible (originalButton);
     addAndMakeVisible (referenceListenButton);
@@ -106,6 +108,8 @@ OrvoMasterEditor::OrvoMasterEditor (OrvoMasterProcessor& p)
 
     addAndMakeVisible (inputLevelMeter);
     addAndMakeVisible (outputLevelMeter);
+    // A click on the readout starts the output measurement afresh.
+    loudnessPanel.onReset = [this] { processorRef.outputMeter.resetRequested.exchange (true); };
     addAndMakeVisible (loudnessPanel);
     inputKnob.bind (p.apvts, id::inputGain);
     outputKnob.bind (p.apvts, id::outputGain);
@@ -119,6 +123,7 @@ OrvoMasterEditor::OrvoMasterEditor (OrvoMasterProcessor& p)
     linkLabel.setMinimumHorizontalScale (0.6f);
     linkLabel.setTooltip ("Norrik Link: the Norrik plugins open in this project, and the key they share.");
     addAndMakeVisible (linkLabel);
+    setUpStreamingPreview();
 
     addAndMakeVisible (streamingBox);
     addAndMakeVisible (streamingLabel);
@@ -142,6 +147,7 @@ OrvoMasterEditor::OrvoMasterEditor (OrvoMasterProcessor& p)
 OrvoMasterEditor::~OrvoMasterEditor()
 {
     stopTimer();
+    processorRef.referenceLoadListeners.remove (&referenceLoadEnded);
     removeMouseListener (this);
     setLookAndFeel (nullptr);
     // A drag cut short by closing the window must not leave undo stuck.

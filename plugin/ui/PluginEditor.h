@@ -2,6 +2,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "../../framework/QuarnHistoryBar.h"
@@ -48,6 +49,11 @@ public:
     void layoutChain();
     // Refills the assistant's target box for the current captured reference.
     void refreshTargetBox();
+    // "Reference...": the file chooser, or with a reference loaded a menu to
+    // load another track or remove it.
+    void chooseReference();
+    // What the chooser does with the file chosen (an empty file: cancelled).
+    void referenceFileChosen (const juce::File& file);
 
     // Runs the timer's work n times, as n ticks would.
     void runTimerTicksForTest (int n);
@@ -67,6 +73,12 @@ private:
     void feedMeters();
     void updateListeningRow();
     void updateAssistantControls();
+    void setUpListeningRow();
+    void setUpReferenceControls();
+    void setUpStreamingPreview();
+    void openReferenceChooser();
+    void referenceMenuChosen (int item);
+    void showReferenceLoadResult (const juce::String& message);
     void followProcessorModule();
     // The window wants the keys (undo, redo) rather than leaving them to the host.
     void takeKeyboardFocus();
@@ -125,6 +137,9 @@ public:
     juce::TextButton tonalBalanceButton { "Tonal Balance" };
     ReferenceStrip referenceStrip;
     std::unique_ptr<juce::FileChooser> chooser;
+    // Told by the processor when a reference load ends; registered while the window lives.
+    std::function<void (const juce::String&)> referenceLoadEnded;
+    juce::String statusBeforeLoading; // the status line to return to when a load fails
     juce::Rectangle<int> listenRow;
     Toggle ditherToggle { "Dither", theme::accent };
     ChoiceBox ditherBitsBox { juce::String() }, ditherShapeBox { juce::String() };

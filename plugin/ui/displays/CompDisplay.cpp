@@ -83,20 +83,9 @@ void CompDisplay::paint (juce::Graphics& g)
             p.drawDashedLine ({ xOf (threshold), T, xOf (threshold), B }, dashes, 2, 1.0f);
         }
 
-        juce::Path curve;
-        for (int n = 0; n < 97; ++n)
-        {
-            const auto input = -48.0f + 0.5f * (float) n;
-            const auto output = outputDb (input, threshold, ratio, model);
-            const auto y = output < -48.0f ? 0.0f : juce::jmin (output, 0.0f) + 48.0f;
-            const juce::Point<float> point (xOf (input), B - PH * y / 48.0f);
-            if (n == 0)
-                curve.startNewSubPath (point);
-            else
-                curve.lineTo (point);
-        }
         p.setColour (moduleColour);
-        p.strokePath (curve, juce::PathStrokeType (2.2f));
+        p.strokePath (layout.levelCurve (-48.0f, 0.0f, [&] (float input) { return outputDb (input, threshold, ratio, model); }),
+                      juce::PathStrokeType (2.2f));
 
         p.setColour (theme::textDim);
         p.setFont (theme::font (11.0f, true));

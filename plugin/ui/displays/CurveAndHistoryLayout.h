@@ -1,5 +1,5 @@
 #pragma once
-#include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 namespace orvo
 {
@@ -30,6 +30,29 @@ struct CurveAndHistoryLayout
         l.plotWidth = juce::jmax (l.curveWidth - 4.0f, 0.0f);
         l.plotRight = 12.0f + l.plotWidth;
         return l;
+    }
+
+    // A static level-to-level curve on the curve plot, both axes running from
+    // lowDb to highDb, one point every 0.5 dB; outputs below the plot sit on
+    // its bottom edge, outputs above it on its top edge.
+    template <typename OutputDb>
+    juce::Path levelCurve (float lowDb, float highDb, OutputDb&& outputDb) const
+    {
+        const auto range = highDb - lowDb;
+        const int points = (int) (range * 2.0f) + 1;
+        juce::Path curve;
+        for (int n = 0; n < points; ++n)
+        {
+            const auto input = lowDb + 0.5f * (float) n;
+            const auto output = outputDb (input);
+            const auto y = output < lowDb ? 0.0f : juce::jmin (output, highDb) - lowDb;
+            const juce::Point<float> point (12.0f + plotWidth * (input - lowDb) / range, bottom - height * y / range);
+            if (n == 0)
+                curve.startNewSubPath (point);
+            else
+                curve.lineTo (point);
+        }
+        return curve;
     }
 };
 } // namespace orvo

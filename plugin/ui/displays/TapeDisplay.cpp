@@ -77,20 +77,9 @@ void TapeDisplay::paint (juce::Graphics& g)
         if (B > T)
             p.fillRect ((float) juce::roundToInt (xOf (0.0f)), T, 1.0f, B - T);
 
-        juce::Path curve;
-        for (int n = 0; n < 61; ++n)
-        {
-            const auto input = -24.0f + 0.5f * (float) n;
-            const auto output = saturationDb (input, drivePercent);
-            const auto y = output < -24.0f ? 0.0f : juce::jmin (output, 6.0f) + 24.0f;
-            const juce::Point<float> point (xOf (input), B - PH * y / 30.0f);
-            if (n == 0)
-                curve.startNewSubPath (point);
-            else
-                curve.lineTo (point);
-        }
         p.setColour (moduleColour);
-        p.strokePath (curve, juce::PathStrokeType (2.2f));
+        p.strokePath (layout.levelCurve (-24.0f, 6.0f, [&] (float input) { return saturationDb (input, drivePercent); }),
+                      juce::PathStrokeType (2.2f));
 
         p.setColour (theme::textDim);
         p.setFont (theme::font (11.0f, true));

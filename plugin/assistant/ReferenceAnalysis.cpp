@@ -1,20 +1,18 @@
-#include "../PluginProcessor.h"
+#include "ReferenceAnalysis.h"
 #include "../dsp/FiniteSample.h"
+#include "../dsp/LoudnessMeter.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <new>
-#include <vector>
 
 #if ! JUCE_WINDOWS
  #include <sys/stat.h>
 #endif
 
-// The reference track: decoded once from a file, measured, kept in memory at
-// the file's rate, and copied at the host rate for the audio thread.
+// Reading a reference file: decoded once, checked, measured and analysed.
 namespace orvo
 {
 namespace
@@ -32,13 +30,20 @@ namespace
                    "the longest reference must fit an AudioBuffer");
 
     constexpr float silenceLufs = -60.0f;
+    constexpr int readChunk = 1 << 16;
     constexpr int meterChunk = 4096;
     constexpr int frameSize = bands::Analyzer::frameSize;
     constexpr int frameHop = 4096;
     constexpr int overviewSize = 400;
+    constexpr int resampleChunk = 1 << 16;
     // Frames the resampled copy leaves out at its end, so the interpolator
     // never runs past the source.
     constexpr juce::int64 resamplerMargin = 8;
+
+    bool isCancelled (const std::atomic<bool>* cancelled)
+    {
+        return cancelled != nullptr && cancelled->load (std::memory_order_relaxed);
+    }
 
     // The system's decoder for what JUCE does not read itself: Core Audio on
     // macOS (MP3, M4A and more); elsewhere JUCE's own MP3 reader (no M4A).
@@ -119,9 +124,10 @@ namespace
     // chunks, up to the claim (at most maxFrames), into a buffer that grows
     // with what it keeps; zeros read after the decoder has taken the whole
     // file are kept only where data follows them, so memory follows what the
-    // file holds. Returns an empty text, or the failure to show.
-    juce::String readUntilTheDataEnds (const Decoder& decoder, double rate, juce::int64 maxFrames,
-                                       juce::AudioBuffer<float>& audio)
+    // file holds. Returns nullptr, or the failure to show; a cancelled load
+    // stops at its next chunk.
+    const char* readUntilTheDataEnds (const Decoder& decoder, double rate, juce::int64 maxFrames,
+                                      juce::AudioBuffer<float>& audio, const std::atomic<bool>* cancelled)
     {
         constexpr int chunk = 4096;
         juce::int64 kept = 0, pendingZeros = 0;
@@ -132,6 +138,8 @@ namespace
             audio.setSize (2, (int) juce::jmin (maxFrames, (juce::int64) (1 << 20)));
             for (juce::int64 start = 0; start < maxFrames; start += chunk)
             {
+                if (isCancelled (cancelled))
+                    return unreadableText;
                 const bool fileTaken = decoder.input->isExhausted();
                 const int count = (int) juce::jmin ((juce::int64) chunk, maxFrames - start);
                 if (! decoder.reader->read (&piece, 0, count, start, true, true))
@@ -167,7 +175,23 @@ namespace
             return silentText; // all zeros: how long it really is cannot be told
         if (kept < (juce::int64) rate)
             return tooShortText;
-        return {};
+        return nullptr;
+    }
+
+    // In pieces, so that a cancelled load stops soon. A reader that fails
+    // leaves the buffer undefined; one that runs out of data fills the rest
+    // with silence.
+    bool readAll (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& audio, const std::atomic<bool>* cancelled)
+    {
+        const int n = audio.getNumSamples();
+        for (int start = 0; start < n; start += readChunk)
+        {
+            if (isCancelled (cancelled))
+                return false;
+            if (! reader.read (&audio, start, juce::jmin (readChunk, n - start), start, true, true))
+                return false;
+        }
+        return true;
     }
 
     void silenceNonFinite (juce::AudioBuffer<float>& audio)
@@ -176,12 +200,12 @@ namespace
             orvo::silenceNonFinite (audio.getWritePointer (ch), audio.getNumSamples());
     }
 
-    float integratedLoudness (const juce::AudioBuffer<float>& audio, double rate)
+    float integratedLoudness (const juce::AudioBuffer<float>& audio, double rate, const std::atomic<bool>* cancelled)
     {
         auto meter = std::make_unique<LoudnessMeter>();
         meter->prepare (rate);
         const int n = audio.getNumSamples();
-        for (int start = 0; start < n; start += meterChunk)
+        for (int start = 0; start < n && ! isCancelled (cancelled); start += meterChunk)
             meter->process (audio.getReadPointer (0, start), audio.getReadPointer (1, start),
                             juce::jmin (meterChunk, n - start));
         const float lufs = meter->integrated.load();
@@ -189,12 +213,13 @@ namespace
     }
 
     // One frame of the mono mix every frameHop frames, while a whole frame fits.
-    void analyseBands (const juce::AudioBuffer<float>& audio, double rate, bands::Analyzer& analyzer)
+    void analyseBands (const juce::AudioBuffer<float>& audio, double rate, bands::Analyzer& analyzer,
+                       const std::atomic<bool>* cancelled)
     {
         std::vector<float> mono ((size_t) frameSize);
         const auto* left = audio.getReadPointer (0);
         const auto* right = audio.getReadPointer (1);
-        for (juce::int64 start = 0; start + frameSize <= audio.getNumSamples(); start += frameHop)
+        for (juce::int64 start = 0; start + frameSize <= audio.getNumSamples() && ! isCancelled (cancelled); start += frameHop)
         {
             for (int j = 0; j < frameSize; ++j)
                 mono[(size_t) j] = (left[start + j] + right[start + j]) * 0.5f;
@@ -218,164 +243,141 @@ namespace
         }
         return overview;
     }
+
+    AnalysedReference refused (const char* message)
+    {
+        AnalysedReference result;
+        result.message = message;
+        return result;
+    }
 } // namespace
 
-bool OrvoMasterProcessor::isOpenableReferenceFile (const juce::File& file)
+bool isOpenableReferenceFile (const juce::File& file)
 {
     return isAbsolutePathText (file.getFullPathName()) && isRegularFile (file);
 }
 
-juce::String OrvoMasterProcessor::loadReferenceFile (const juce::File& file)
+namespace
 {
-    // A pipe or device could block the message thread or never end.
+AnalysedReference analyse (const juce::File& file, double playbackRate, const std::atomic<bool>* cancelled)
+{
+    // A pipe or device could block the reading thread or never end.
     if (! isOpenableReferenceFile (file))
-        return unreadableText;
+        return refused (unreadableText);
 
     const auto decoder = openDecoder (file);
     auto* reader = decoder.reader.get();
     if (reader == nullptr)
-        return unreadableText;
+        return refused (unreadableText);
 
     // The header's claims are checked before anything is allocated for them.
     const double rate = reader->sampleRate;
     if (! std::isfinite (rate) || rate > highestRate || reader->numChannels == 0)
-        return unreadableText;
+        return refused (unreadableText);
 
     const auto frames = juce::jmin (reader->lengthInSamples, (juce::int64) (longestSeconds * rate));
     if (decoder.storesPlainSamples && frames > 0)
     {
         const auto bytesPerFrame = (juce::int64) reader->numChannels * (juce::int64) ((reader->bitsPerSample + 7) / 8);
         if (bytesPerFrame <= 0 || frames > file.getSize() / bytesPerFrame)
-            return unreadableText; // the header claims more frames than the file holds
+            return refused (unreadableText); // the header claims more frames than the file holds
     }
 
     if (rate < lowestRate || frames < (juce::int64) rate)
-        return tooShortText;
+        return refused (tooShortText);
 
-    juce::AudioBuffer<float> audio;
+    AnalysedReference result;
     if (decoder.storesPlainSamples)
     {
-        try
-        {
-            audio.setSize (2, (int) frames);
-        }
-        catch (const std::bad_alloc&)
-        {
-            return unreadableText;
-        }
-
-        // A reader that fails leaves the buffer undefined; one that runs out of
-        // data fills the rest with silence.
-        if (! reader->read (&audio, 0, (int) frames, 0, true, true))
-            return unreadableText;
+        result.audio.setSize (2, (int) frames);
+        if (! readAll (*reader, result.audio, cancelled))
+            return refused (unreadableText);
     }
-    else
+    else if (const auto* failure = readUntilTheDataEnds (decoder, rate, frames, result.audio, cancelled))
     {
-        const auto failure = readUntilTheDataEnds (decoder, rate, frames, audio);
-        if (failure.isNotEmpty())
-            return failure;
+        return refused (failure);
     }
-    silenceNonFinite (audio);
-    const int n = audio.getNumSamples();
+    silenceNonFinite (result.audio);
+    const int n = result.audio.getNumSamples();
 
-    const float lufs = integratedLoudness (audio, rate);
-    if (n < frameSize || lufs < silenceLufs)
-        return silentText;
+    result.rate = rate;
+    result.integratedLufs = integratedLoudness (result.audio, rate, cancelled);
+    if (n < frameSize || result.integratedLufs < silenceLufs)
+        return refused (silentText);
 
-    bands::Analyzer analyzer;
-    analyseBands (audio, rate, analyzer);
-    auto overview = peakOverview (audio);
+    result.bands = std::make_unique<bands::Analyzer>();
+    analyseBands (result.audio, rate, *result.bands, cancelled);
+    result.overview = peakOverview (result.audio);
 
+    if (playbackRate > 0.0)
     {
-        const juce::ScopedLock lock (referenceAudioLock);
-        referenceAudio = std::move (audio);
-        referenceAudioRate = rate;
+        result.playback = makeReferencePlayback (result.audio, rate, playbackRate, cancelled);
+        result.playbackRate = playbackRate;
     }
+    return result;
+}
+} // namespace
 
-    referenceName = file.getFileNameWithoutExtension();
+AnalysedReference analyseReferenceFile (const juce::File& file, double playbackRate, const std::atomic<bool>* cancelled)
+{
+    try
     {
-        const juce::ScopedLock lock (savedStateLock);
-        referencePath = file.getFullPathName();
-        // A restore still waiting would otherwise replace the user's choice.
-        pendingReferencePath.clear();
+        return analyse (file, playbackRate, cancelled);
     }
-    referenceOverview = std::move (overview);
-    referenceFileLufs.store (lufs);
-
-    rebuildReferencePlayback();
-    referenceLoaded.store (true);
-
-    adoptReferenceAnalysis (analyzer, lufs);
-    return {};
+    catch (const std::bad_alloc&)
+    {
+        return refused (unreadableText);
+    }
 }
 
-void OrvoMasterProcessor::rebuildReferencePlayback()
+juce::AudioBuffer<float> makeReferencePlayback (const juce::AudioBuffer<float>& audio, double audioRate,
+                                                double hostRate, const std::atomic<bool>* cancelled)
 {
-    const juce::ScopedLock audioLock (referenceAudioLock);
     juce::AudioBuffer<float> playback;
+    const int m = audio.getNumSamples();
+    const double r = audioRate;
+    const double h = hostRate;
+    if (m <= 0 || r <= 0.0 || h <= 0.0 || audio.getNumChannels() < 2)
+        return playback;
 
-    const int m = referenceAudio.getNumSamples();
-    const double r = referenceAudioRate;
-    const double h = sampleRate;
-    if (m > 0 && r > 0.0 && h > 0.0 && referenceAudio.getNumChannels() >= 2)
+    try
     {
-        try
+        if (std::abs (r - h) < 1.0)
         {
-            if (std::abs (r - h) < 1.0)
+            playback.makeCopyOf (audio);
+            return playback;
+        }
+
+        const double ratio = r / h;
+        const auto k = (juce::int64) ((double) m / ratio);
+        if (k <= resamplerMargin || k - resamplerMargin > std::numeric_limits<int>::max())
+            return playback;
+
+        const int length = (int) (k - resamplerMargin);
+        playback.setSize (2, length);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            // The interpolator keeps its state between pieces, so the pieces
+            // join up exactly as one run would.
+            juce::LagrangeInterpolator interpolator;
+            interpolator.reset();
+            const float* in = audio.getReadPointer (ch);
+            float* out = playback.getWritePointer (ch);
+            int used = 0;
+            for (int done = 0; done < length; done += resampleChunk)
             {
-                playback.makeCopyOf (referenceAudio);
-            }
-            else
-            {
-                const double ratio = r / h;
-                const auto k = (juce::int64) ((double) m / ratio);
-                if (k > resamplerMargin && k - resamplerMargin <= std::numeric_limits<int>::max())
-                {
-                    const int length = (int) (k - resamplerMargin);
-                    playback.setSize (2, length);
-                    for (int ch = 0; ch < 2; ++ch)
-                    {
-                        juce::LagrangeInterpolator interpolator;
-                        interpolator.reset();
-                        interpolator.process (ratio, referenceAudio.getReadPointer (ch), playback.getWritePointer (ch),
-                                              length, m, 0);
-                    }
-                }
+                if (isCancelled (cancelled))
+                    return {};
+                const int count = juce::jmin (resampleChunk, length - done);
+                used += interpolator.process (ratio, in + used, out + done, count, m - used, 0);
             }
         }
-        catch (const std::bad_alloc&)
-        {
-            // Too large a copy for this machine: the reference stays silent.
-            playback = juce::AudioBuffer<float>();
-        }
     }
-
+    catch (const std::bad_alloc&)
     {
-        const juce::SpinLock::ScopedLockType lock (referencePlaybackLock);
-        std::swap (playback, referencePlayback);
+        // Too large a copy for this machine: the reference stays silent.
+        return {};
     }
-    // The previous copy is released here, outside the spin lock.
-}
-
-void OrvoMasterProcessor::removeReference()
-{
-    {
-        const juce::ScopedLock lock (referenceAudioLock);
-        referenceAudio = juce::AudioBuffer<float> (2, 0);
-    }
-    rebuildReferencePlayback();
-
-    referenceLoaded.store (false);
-    referenceFileLufs.store (LoudnessMeter::noLoudness);
-    referenceName.clear();
-    {
-        const juce::ScopedLock lock (savedStateLock);
-        referencePath.clear();
-        pendingReferencePath.clear();
-    }
-    referenceOverview.clear();
-
-    int reference = 2;
-    listenMode.compare_exchange_strong (reference, 0);
+    return playback;
 }
 } // namespace orvo
