@@ -47,20 +47,26 @@ void inPieces (int total, Pass&& pass)
 
 TEST (SteppedFft, ForwardAndInverseMatchAPlainDft)
 {
+    for (int parts : { 1, 4 })
     for (int order : { 4, 8, 11 })
     {
+        SCOPED_TRACE (::testing::Message() << parts << " parts");
         SteppedFft fft;
-        fft.prepare (order);
-        const int n = fft.getSize(), m = fft.quarterSize();
+        fft.prepare (order, parts);
+        const int n = fft.getSize(), m = fft.partSize();
         ASSERT_EQ (n, 1 << order);
+        ASSERT_EQ (fft.numParts(), parts);
         const auto x = noise ((size_t) n, (unsigned) order);
 
-        for (int r = 0; r < 4; ++r)
+        for (int r = 0; r < parts; ++r)
             for (int j = 0; j < m; ++j)
-                fft.quarterInput (r)[j] = { (float) x[(size_t) (4 * j + r)].real(), (float) x[(size_t) (4 * j + r)].imag() };
-        for (int r = 0; r < 4; ++r)
-            fft.forwardQuarter (r);
-        inPieces (m, [&] (int from, int to) { fft.joinQuarters (from, to); });
+            {
+                const auto v = x[(size_t) (parts * j + r)];
+                fft.partInput (r)[j] = { (float) v.real(), (float) v.imag() };
+            }
+        for (int r = 0; r < parts; ++r)
+            fft.forwardPart (r);
+        inPieces (m, [&] (int from, int to) { fft.joinParts (from, to); });
 
         const auto expected = dft (x, -1);
         double worst = 0.0;
@@ -68,21 +74,21 @@ TEST (SteppedFft, ForwardAndInverseMatchAPlainDft)
             worst = std::max (worst, std::abs (std::complex<double> (fft.spectrum()[k].real(), fft.spectrum()[k].imag()) - expected[(size_t) k]));
         EXPECT_LT (worst, 2.0e-5 * std::sqrt ((double) n)) << "forward, order " << order;
 
-        // Inverse of another spectrum: quarter r holds 4 y[4m + r], y with its 1/N.
+        // Inverse of another spectrum: part r holds P y[P m + r], y with its 1/N.
         const auto z = noise ((size_t) n, (unsigned) order + 100);
         for (int k = 0; k < n; ++k)
             fft.spectrum()[k] = { (float) z[(size_t) k].real(), (float) z[(size_t) k].imag() };
-        inPieces (m, [&] (int from, int to) { fft.splitQuarters (from, to); });
-        for (int r = 0; r < 4; ++r)
-            fft.inverseQuarter (r);
+        inPieces (m, [&] (int from, int to) { fft.splitParts (from, to); });
+        for (int r = 0; r < parts; ++r)
+            fft.inversePart (r);
 
         const auto y = dft (z, +1);
         worst = 0.0;
-        for (int r = 0; r < 4; ++r)
+        for (int r = 0; r < parts; ++r)
             for (int j = 0; j < m; ++j)
             {
-                const auto got = fft.quarterOutput (r)[j];
-                const auto want = 4.0 * y[(size_t) (4 * j + r)] / (double) n;
+                const auto got = fft.partOutput (r)[j];
+                const auto want = (double) parts * y[(size_t) (parts * j + r)] / (double) n;
                 worst = std::max (worst, std::abs (std::complex<double> (got.real(), got.imag()) - want));
             }
         EXPECT_LT (worst, 1.0e-6 * std::sqrt ((double) n)) << "inverse, order " << order;

@@ -56,14 +56,16 @@ void ResonanceTamer::prepare (double rate)
     latencySamples = n + hopSize;
     const int bins = n / 2 + 1;
 
-    fft.prepare (fftOrder);
+    // Up to 2048 points a whole transform is a small share of even a short
+    // block; larger ones go in quarters.
+    fft.prepare (fftOrder, n <= 2048 ? 1 : 4);
 
     window.resize ((size_t) n);
     synthesisWindow.resize ((size_t) n);
     for (int i = 0; i < n; ++i)
     {
         window[(size_t) i] = (float) std::sin ((i + 0.5) * juce::MathConstants<double>::pi / n);
-        synthesisWindow[(size_t) i] = 0.125f * window[(size_t) i];
+        synthesisWindow[(size_t) i] = 0.5f / (float) fft.numParts() * window[(size_t) i];
     }
 
     for (int c = 0; c < 2; ++c)
@@ -305,7 +307,7 @@ void ResonanceTamer::updateNeighbourhoods (int from, int to)
 // returns y0 + i y1.
 void ResonanceTamer::runTask (const Task& task)
 {
-    const int quarter = fftSize / 4, half = fftSize / 2;
+    const int part = fft.partSize(), half = fftSize / 2;
     // Equal ranges of [begin, end) for the task's part.
     auto range = [&task] (int begin, int end, int& from, int& to)
     {
@@ -315,9 +317,9 @@ void ResonanceTamer::runTask (const Task& task)
     int from = 0, to = 0;
     switch (task.stage)
     {
-        case Stage::window: windowQuarter (task.part); break;
-        case Stage::forward: fft.forwardQuarter (task.part); break;
-        case Stage::join: range (0, quarter, from, to); fft.joinQuarters (from, to); break;
+        case Stage::window: windowPart (task.part); break;
+        case Stage::forward: if (task.part < fft.numParts()) fft.forwardPart (task.part); break;
+        case Stage::join: range (0, part, from, to); fft.joinParts (from, to); break;
         case Stage::level: range (0, half + 1, from, to); measureLevels (from, to); break;
         case Stage::tables:
             if (task.part == 0)
@@ -334,29 +336,32 @@ void ResonanceTamer::runTask (const Task& task)
         case Stage::rawCut: range (cutBinStart, cutBinEnd, from, to); computeRawCuts (from, to); break;
         case Stage::smooth: smoothCuts(); break;
         case Stage::gains: range (1, half, from, to); applyCuts (from, to); break;
-        case Stage::split: range (0, quarter, from, to); fft.splitQuarters (from, to); break;
-        case Stage::inverse: fft.inverseQuarter (task.part); break;
-        case Stage::overlapAdd: overlapAddQuarter (task.part); break;
+        case Stage::split: range (0, part, from, to); fft.splitParts (from, to); break;
+        case Stage::inverse: if (task.part < fft.numParts()) fft.inversePart (task.part); break;
+        case Stage::overlapAdd: overlapAddPart (task.part); break;
     }
 }
 
-// Samples j = 4m + r of the frame, windowed, packed as complex.
-void ResonanceTamer::windowQuarter (int r)
+// Samples j = P m + r of the frame (P parts), windowed, packed as complex.
+// With one part, the four window tasks take a quarter of the frame each.
+void ResonanceTamer::windowPart (int r)
 {
-    const int length = latencySamples, quarter = fftSize / 4;
+    const int parts = fft.numParts();
+    const int length = latencySamples, count = fftSize / 4;
+    const int first = parts == 1 ? r * count : 0, step = parts == 1 ? 1 : 4, offset = parts == 1 ? 0 : r;
     const float* w = window.data();
     const float* r0 = inputRing[0].data();
     const float* r1 = inputRing[1].data();
-    float* time = reinterpret_cast<float*> (fft.quarterInput (r));
-    int position = frameStart + r;
-    for (int m = 0; m < quarter; ++m)
+    float* time = reinterpret_cast<float*> (fft.partInput (parts == 1 ? 0 : r));
+    int position = frameStart + offset + first;
+    for (int m = first; m < first + count; ++m)
     {
         if (position >= length)
             position -= length;
-        const int j = 4 * m + r;
+        const int j = step * m + offset;
         time[2 * m] = r0[position] * w[j];
         time[2 * m + 1] = r1[position] * w[j];
-        position += 4;
+        position += step;
     }
 }
 
@@ -470,22 +475,25 @@ void ResonanceTamer::applyCuts (int from, int to)
 }
 
 // The real part of the inverse is the first channel, the imaginary the second.
-void ResonanceTamer::overlapAddQuarter (int r)
+// With one part, the four tasks take a quarter of the frame each.
+void ResonanceTamer::overlapAddPart (int r)
 {
-    const int length = latencySamples, quarter = fftSize / 4;
+    const int parts = fft.numParts();
+    const int length = latencySamples, count = fftSize / 4;
+    const int first = parts == 1 ? r * count : 0, step = parts == 1 ? 1 : 4, offset = parts == 1 ? 0 : r;
     const float* sw = synthesisWindow.data();
-    const float* y = reinterpret_cast<const float*> (fft.quarterOutput (r));
+    const float* y = reinterpret_cast<const float*> (fft.partOutput (parts == 1 ? 0 : r));
     float* acc0 = outputAccum[0].data();
     float* acc1 = outputAccum[1].data();
-    int position = frameStart + r;
-    for (int m = 0; m < quarter; ++m)
+    int position = frameStart + offset + first;
+    for (int m = first; m < first + count; ++m)
     {
         if (position >= length)
             position -= length;
-        const int j = 4 * m + r;
+        const int j = step * m + offset;
         acc0[position] += sw[j] * y[2 * m];
         acc1[position] += sw[j] * y[2 * m + 1];
-        position += 4;
+        position += step;
     }
 }
 } // namespace orvo

@@ -89,18 +89,18 @@ private:
     void startFrame();
     void runDueTasks();
     void runTask (const Task& task);
-    void windowQuarter (int r);
+    void windowPart (int r);
     void measureLevels (int from, int to);
     void computeRawCuts (int from, int to);
     void smoothCuts();
     void applyCuts (int from, int to);
-    void overlapAddQuarter (int r);
+    void overlapAddPart (int r);
     void updateRangeWeights (int from, int to, bool last);
     void updateNeighbourhoods (int from, int to);
     void clearAudioState();
 
     // Per-bin tables built in preparation or when the parameters they depend on change.
-    std::vector<float> synthesisWindow;  // 0.125 x window: the overlap-add gain and the transform's 4 folded in
+    std::vector<float> synthesisWindow;  // 0.5 / parts x window: the overlap-add gain and the transform's factor folded in
     std::vector<float> rangeWeight;      // 0 outside the range's ramps
     int cutBinStart = 1, cutBinEnd = 1;  // the bins with a weight above 0
     std::vector<int> neighbourLo, neighbourHi;

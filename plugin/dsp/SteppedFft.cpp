@@ -3,39 +3,43 @@
 
 namespace orvo
 {
-void SteppedFft::prepare (int order)
+void SteppedFft::prepare (int order, int partCount)
 {
     size = 1 << order;
-    const int m = size / 4;
-    quarterFft = std::make_unique<juce::dsp::FFT> (order - 2);
+    parts = partCount == 1 ? 1 : 4;
+    const int m = size / parts;
+    partFft = std::make_unique<juce::dsp::FFT> (parts == 1 ? order : order - 2);
     for (int r = 0; r < 4; ++r)
     {
-        input[r].assign ((size_t) m, Complex {});
-        output[r].assign ((size_t) m, Complex {});
+        input[r].assign (r < parts ? (size_t) m : 0, Complex {});
+        output[r].assign (r < parts ? (size_t) m : 0, Complex {});
     }
     full.assign ((size_t) size, Complex {});
-    twiddle.resize ((size_t) (3 * m));
-    for (int k = 0; k < 3 * m; ++k)
+    twiddle.resize (parts == 1 ? 0 : (size_t) (3 * m));
+    for (int k = 0; k < (int) twiddle.size(); ++k)
     {
         const double phase = -2.0 * juce::MathConstants<double>::pi * k / size;
         twiddle[(size_t) k] = { (float) std::cos (phase), (float) std::sin (phase) };
     }
 }
 
-void SteppedFft::forwardQuarter (int r) noexcept
+// With one part the transforms go straight to and from the spectrum.
+void SteppedFft::forwardPart (int r) noexcept
 {
-    quarterFft->perform (input[r].data(), output[r].data(), false);
+    partFft->perform (input[r].data(), parts == 1 ? full.data() : output[r].data(), false);
 }
 
-void SteppedFft::inverseQuarter (int r) noexcept
+void SteppedFft::inversePart (int r) noexcept
 {
-    quarterFft->perform (input[r].data(), output[r].data(), true);
+    partFft->perform (parts == 1 ? full.data() : input[r].data(), output[r].data(), true);
 }
 
 // The products are written out by hand: std::complex multiplication without
 // -ffast-math goes through a library call that checks for infinities.
-void SteppedFft::joinQuarters (int from, int to) noexcept
+void SteppedFft::joinParts (int from, int to) noexcept
 {
+    if (parts == 1)
+        return;
     const int m = size / 4;
     const Complex* f0 = output[0].data();
     const Complex* f1 = output[1].data();
@@ -62,8 +66,10 @@ void SteppedFft::joinQuarters (int from, int to) noexcept
     }
 }
 
-void SteppedFft::splitQuarters (int from, int to) noexcept
+void SteppedFft::splitParts (int from, int to) noexcept
 {
+    if (parts == 1)
+        return;
     const int m = size / 4;
     const float* w = reinterpret_cast<const float*> (twiddle.data());
     const float* z = reinterpret_cast<const float*> (full.data());
