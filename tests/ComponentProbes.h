@@ -155,31 +155,53 @@ struct PaintedComponent
     TextRecorder recorder;
 };
 
-// Counts the repaints asked of a visible component through its cached-image hook,
-// which every repaint passes before it would reach a window.
-class RepaintCounter : public juce::CachedComponentImage
+// The repaints asked of a component: how many, and the smallest rectangle
+// (in the component's own coordinates) around all the areas they covered.
+struct Repaints
+{
+    int count = 0;
+    juce::Rectangle<int> area;
+};
+
+// Notes the repaints asked of a visible component through its cached-image
+// hook, which every repaint passes before it would reach a window.
+class RepaintRecorder : public juce::CachedComponentImage
 {
 public:
-    explicit RepaintCounter (std::shared_ptr<int> counter) : count (std::move (counter)) {}
+    RepaintRecorder (juce::Component& owner, std::shared_ptr<Repaints> log) : component (owner), repaints (std::move (log)) {}
 
     void paint (juce::Graphics&) override {}
-    bool invalidateAll() override { ++*count; return false; }
-    bool invalidate (const juce::Rectangle<int>&) override { ++*count; return false; }
+    bool invalidateAll() override { return invalidate (component.getLocalBounds()); }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        ++repaints->count;
+        repaints->area = repaints->area.isEmpty() ? area : repaints->area.getUnion (area);
+        return false;
+    }
     void releaseResources() override {}
 
 private:
-    std::shared_ptr<int> count;
+    juce::Component& component;
+    std::shared_ptr<Repaints> repaints;
 };
 
-// The component owns the counter; the returned count stays readable after it goes.
-// Remove it with setCachedComponentImage (nullptr) before painting the component.
+// The component owns the recorder; the returned log stays readable after it
+// goes. Remove it with setCachedComponentImage (nullptr) before painting the
+// component.
+inline std::shared_ptr<Repaints> recordRepaints (juce::Component& component)
+{
+    auto repaints = std::make_shared<Repaints>();
+    component.setVisible (true);
+    component.setCachedComponentImage (new RepaintRecorder (component, repaints));
+    *repaints = {}; // showing the component and installing the hook repaint it once
+    return repaints;
+}
+
+// Only the number of repaints, from the same log.
 inline std::shared_ptr<int> countRepaints (juce::Component& component)
 {
-    auto count = std::make_shared<int> (0);
-    component.setVisible (true);
-    component.setCachedComponentImage (new RepaintCounter (count));
-    *count = 0; // showing the component and installing the hook repaint it once
-    return count;
+    auto repaints = recordRepaints (component);
+    return { repaints, &repaints->count };
 }
 
 inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position)

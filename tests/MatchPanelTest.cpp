@@ -1,3 +1,4 @@
+#include "ComponentProbes.h"
 #include "DisplayTestSupport.h"
 #include "EngineFixture.h"
 #include "PanelPicture.h"
@@ -7,6 +8,8 @@
 #include "ui/theme/Theme.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using orvo::MatchPanel;
 
@@ -136,6 +139,34 @@ TEST_F (MatchPanelTest, LearningBothByListeningThenClearing)
     for (float g : stagedGains())
         EXPECT_EQ (g, 0.0f);
     expectButtons ("Learn Reference", true, "Learn My Track", true);
+}
+
+TEST_F (MatchPanelTest, DisplayRepaintsOnlyWhenWhatItDrawsChanges)
+{
+    auto display = orvo::test::countRepaints (panel.display);
+    panel.refresh();
+    *display = 0;
+    playThrough (*engine, technoLoop (48000.0, 48000), [&] { panel.refresh(); });
+    EXPECT_EQ (*display, 0) << "the audio alone changes nothing on it";
+
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        { "a reference learned", [&] { engine->refBandLevelsValid = true; } },
+        { "the reference's levels", [&] { engine->refBandLevels[4] = 3.0f; } },
+        { "a track learned", [&] { engine->srcBandLevelsValid = true; } },
+        { "the track's levels", [&] { engine->srcBandLevels[20] = -2.0f; } },
+        { "the correction refitted", [&] { engine->updateMatchCurve(); } },
+        { "the amount", [&] { engine.set ("match_amount", 30.0f); } },
+        { "the module switched on", [&] { engine.set ("match_on", 1.0f); } },
+        { "the sample rate", [&] { engine.prepare (96000.0, 512); } },
+    };
+    for (const auto& [what, change] : changes)
+    {
+        *display = 0;
+        change();
+        panel.refresh();
+        panel.refresh();
+        EXPECT_EQ (*display, 1) << what;
+    }
 }
 
 TEST_F (MatchPanelTest, KnobsAreBoundAndLaidOut)

@@ -1,3 +1,4 @@
+#include "ComponentProbes.h"
 #include "DisplayTestSupport.h"
 #include "EngineFixture.h"
 #include "PanelPicture.h"
@@ -102,6 +103,39 @@ TEST_F (MaximizerPanelTest, BarHangsFromTheTopAndTheReadoutShowsTheNegatedHold)
     EXPECT_EQ (full.getPixelAt (barX + 13, barTop + barHeight - 4), orvo::theme::hot);
     EXPECT_NE (full.getPixelAt (barX + 13, barTop + barHeight + 3), orvo::theme::hot);
     EXPECT_EQ (differingPixels (full, readoutArea, expectedReadout ("-40.0", readoutArea)), 0);
+}
+
+TEST_F (MaximizerPanelTest, FeedTickRepaintsTheBarAndTheReadoutOnlyWhenTheyChange)
+{
+    auto history = orvo::test::recordRepaints (panel.history);
+    auto strip = orvo::test::recordRepaints (panel);
+    const juce::Rectangle<int> bar { barX, barTop, 26, barHeight }, nothing;
+
+    struct Tick { float gr; juce::Rectangle<int> repainted; };
+    // 24 dB fills the bar's 136 px: one pixel is 0.18 dB.
+    const Tick ticks[] = { { 6.0f, bar.getUnion (readoutArea) }, // 34 px, "-6.0"
+                           { 6.06f, readoutArea },               // 34.3 px, "-6.1"
+                           { 6.12f, bar },                       // 34.7 px, "-6.1"
+                           { 6.13f, nothing },                   // 34.7 px, "-6.1"
+                           { 0.0f, bar.getUnion (readoutArea) } }; // 5.5 dB held: 31.3 px, "-5.5"
+    int fed = 0;
+    for (const auto& t : ticks)
+    {
+        *strip = {};
+        panel.feedTick (t.gr, 0.5f, -1.0f);
+        EXPECT_EQ (history->count, ++fed) << "the history scrolls on every tick";
+        EXPECT_EQ (strip->area.toString().toStdString(), t.repainted.toString().toStdString()) << t.gr;
+        EXPECT_EQ (strip->count, (t.repainted.contains (bar) ? 1 : 0) + (t.repainted.contains (readoutArea) ? 1 : 0)) << t.gr;
+    }
+
+    // Once the hold has faded to nothing, a tick repaints only the history.
+    for (int i = 0; i < 200; ++i)
+        panel.feedTick (0.0f, 0.5f, -1.0f);
+    *strip = {};
+    for (int i = 0; i < 5; ++i)
+        panel.feedTick (0.0f, 0.5f, -1.0f);
+    EXPECT_EQ (strip->count, 0);
+    EXPECT_EQ (history->count, fed + 205);
 }
 
 TEST_F (MaximizerPanelTest, ControlsAreBoundAndLaidOut)

@@ -99,11 +99,9 @@ void EqPanel::refresh()
 
     display.inputAnalyzer.update (processor.inputScope, processor.sampleRate);
     display.outputAnalyzer.update (processor.outputScope, processor.sampleRate);
+    // The spectra move on every tick; the readout only when its text or colour changes.
     display.repaint();
-
-    const auto readout = dynArea.getIntersection (getLocalBounds());
-    if (! readout.isEmpty())
-        repaint (readout);
+    shownReadout.show (*this, readoutArea(), currentReadout());
 }
 
 void EqPanel::layout (juce::Rectangle<int> controls, juce::Rectangle<int> strip)
@@ -150,13 +148,21 @@ void EqPanel::paintStrip (juce::Graphics& g, juce::Rectangle<int> strip)
         g.fillRect (dynArea.getX(), dynArea.getY(), 1, dynArea.getHeight());
     }
 
-    const juce::Rectangle<int> readout (dynArea.getX() + 126, dynArea.getY(), juce::jmax (dynArea.getWidth() - 134, 0),
-                                        juce::jmin (28, dynArea.getHeight()));
-    const bool dynamicOn = processor.apvts.getRawParameterValue (id::eq (band, "dyn"))->load() > 0.5f;
-    const auto shown = dynamicReadout (dynamicOn, dynHold[(size_t) band], theme::bandColours[(size_t) band]);
+    const auto shown = currentReadout();
     g.setColour (shown.colour);
     g.setFont (theme::font (11.5f, true));
-    g.drawText (shown.text, readout, juce::Justification::centredLeft, true);
+    g.drawText (shown.text, readoutArea(), juce::Justification::centredLeft, true);
+}
+
+juce::Rectangle<int> EqPanel::readoutArea() const
+{
+    return { dynArea.getX() + 126, dynArea.getY(), juce::jmax (dynArea.getWidth() - 134, 0), juce::jmin (28, dynArea.getHeight()) };
+}
+
+EqPanel::DynamicReadout EqPanel::currentReadout() const
+{
+    const bool dynamicOn = processor.apvts.getRawParameterValue (id::eq (band, "dyn"))->load() > 0.5f;
+    return dynamicReadout (dynamicOn, dynHold[(size_t) band], theme::bandColours[(size_t) band]);
 }
 
 EqPanel::DynamicReadout EqPanel::dynamicReadout (bool dynamicOn, float heldDb, juce::Colour bandColour)

@@ -2,6 +2,7 @@
 #include "ChoiceBox.h"
 #include "Knob.h"
 #include "ModulePanel.h"
+#include "RepaintWhenChanged.h"
 #include "Toggle.h"
 #include "displays/EqDisplay.h"
 
@@ -33,6 +34,8 @@ public:
     {
         juce::String text;
         juce::Colour colour;
+
+        bool operator== (const DynamicReadout& other) const { return text == other.text && colour == other.colour; }
     };
     static DynamicReadout dynamicReadout (bool dynamicOn, float heldDb, juce::Colour bandColour);
 
@@ -44,12 +47,17 @@ public:
 
     // The dynamic controls' part of the strip, empty before the first layout.
     juce::Rectangle<int> dynArea;
+    // Where the readout is drawn: right of the Dynamic switch, as tall as it.
+    juce::Rectangle<int> readoutArea() const;
     // Per band the held dynamic gain in dB (signed) that the readout shows.
     std::array<float, EqDisplay::numBands> dynHold {};
     int band = 1;
 
 private:
     void selectBandFromButton (int b);
+    DynamicReadout currentReadout() const;
+
+    RepaintWhenChanged<DynamicReadout> shownReadout;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EqPanel)
 };

@@ -2,6 +2,10 @@
 #include "../PluginProcessor.h"
 #include "theme/Theme.h"
 
+#include <algorithm>
+#include <iterator>
+#include <tuple>
+
 namespace orvo
 {
 namespace
@@ -92,7 +96,32 @@ void MatchPanel::refresh()
     learnReferenceButton.setEnabled (isIdle (state) || state == capturingReference);
     learnTrackButton.setEnabled (isIdle (state) || state == learningTrack);
 
-    display.repaint();
+    // Nothing on the display moves with the audio: it changes with what is learned and the settings.
+    shownOnDisplay.show (display, display.getLocalBounds(), displayedState());
+}
+
+MatchPanel::DisplayedState MatchPanel::displayedState() const
+{
+    static_assert (sizeof (OrvoMasterProcessor::refBandLevels) == sizeof (DisplayedState::referenceLevels));
+    DisplayedState shown;
+    shown.referenceLearned = processor.refBandLevelsValid;
+    shown.trackLearned = processor.srcBandLevelsValid;
+    std::copy (std::begin (processor.refBandLevels), std::end (processor.refBandLevels), shown.referenceLevels.begin());
+    std::copy (std::begin (processor.srcBandLevels), std::end (processor.srcBandLevels), shown.trackLevels.begin());
+    shown.correctionVersion = processor.matchEq.stagingVersion.load();
+    shown.amount = processor.apvts.getRawParameterValue ("match_amount")->load();
+    shown.on = processor.apvts.getRawParameterValue ("match_on")->load() > 0.5f;
+    shown.sampleRate = processor.sampleRate;
+    return shown;
+}
+
+bool MatchPanel::DisplayedState::operator== (const DisplayedState& other) const
+{
+    const auto tied = [] (const DisplayedState& s) {
+        return std::tie (s.referenceLearned, s.trackLearned, s.referenceLevels, s.trackLevels, s.correctionVersion, s.amount,
+                         s.on, s.sampleRate);
+    };
+    return tied (*this) == tied (other);
 }
 
 void MatchPanel::layout (juce::Rectangle<int> controls, juce::Rectangle<int> strip)

@@ -1,7 +1,10 @@
 #pragma once
 #include "Knob.h"
 #include "ModulePanel.h"
+#include "RepaintWhenChanged.h"
 #include "displays/MatchDisplay.h"
+
+#include <array>
 
 namespace orvo
 {
@@ -25,9 +28,26 @@ public:
     juce::Rectangle<int> textArea;
 
 private:
+    // Everything the display's paint reads from the processor; the fitted
+    // correction by the version of the gains staged for the Match EQ.
+    struct DisplayedState
+    {
+        bool referenceLearned = false, trackLearned = false;
+        std::array<float, 30> referenceLevels {}, trackLevels {};
+        int correctionVersion = -1;
+        float amount = 0.0f;
+        bool on = false;
+        double sampleRate = 0.0;
+
+        bool operator== (const DisplayedState& other) const;
+    };
+    DisplayedState displayedState() const;
+
     void learnReferencePressed();
     void learnTrackPressed();
     void clearPressed();
+
+    RepaintWhenChanged<DisplayedState> shownOnDisplay;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MatchPanel)
 };

@@ -7,8 +7,36 @@ namespace orvo
 {
 namespace
 {
-constexpr int stripRows = 200;            // the strip is the bottom 200 rows at most
-constexpr float barFullScaleDb = 24.0f;   // the bar reaches its bottom at 24 dB
+constexpr float barFullScaleDb = 24.0f; // the bar reaches its bottom at 24 dB
+
+// The meter column at the strip's right end: its caption, the bar's track
+// and the readout beside the bar.
+struct MeterColumn
+{
+    juce::Rectangle<int> caption, bar, readout;
+};
+
+MeterColumn meterColumnIn (juce::Rectangle<int> strip)
+{
+    auto r = strip.reduced (14, 10);
+    const auto labelRow = r.removeFromTop (16);
+    const auto columnWidth = juce::jmin (r.getWidth(), 120);
+    auto meter = juce::Rectangle<int> (r.getRight() - columnWidth + 10, labelRow.getBottom() + 4,
+                                       juce::jmax (columnWidth - 20, 0), juce::jmax (r.getHeight() - 8, 0));
+    MeterColumn column;
+    column.caption = meter.removeFromTop (16);
+    const auto barWidth = juce::jmin (meter.getWidth(), 26);
+    column.bar = { meter.getX(), meter.getY(), barWidth, juce::jmax (meter.getHeight() - 4, 0) };
+    column.readout = { meter.getX() + barWidth + 6, meter.getY(), juce::jmax (meter.getWidth() - barWidth - 6, 0), meter.getHeight() };
+    return column;
+}
+
+// How far the held reduction reaches down a bar of that height, in whole
+// pixels, so that a tick repaints the bar only when it moves by one.
+int barFill (int barHeight, float heldDb)
+{
+    return juce::roundToInt ((float) barHeight * juce::jlimit (0.0f, 1.0f, heldDb / barFullScaleDb));
+}
 } // namespace
 
 MaximizerPanel::MaximizerPanel (OrvoMasterProcessor& p)
@@ -63,8 +91,10 @@ void MaximizerPanel::feedTick (float grDb, float outputPeak, float ceilingDb)
 {
     grHold = grHold < grDb ? grDb : 0.9f * grHold;
     history.push (outputPeak, grDb, ceilingDb);
-    const auto rows = juce::jmin (getHeight(), stripRows);
-    repaint (0, getHeight() - rows, getWidth(), rows);
+
+    const auto meter = meterColumnIn (zonesFor (getWidth(), getHeight()).strip);
+    shownBarFill.show (*this, meter.bar, barFill (meter.bar.getHeight(), grHold));
+    shownReadout.show (*this, meter.readout, text::oneDecimal (-grHold));
 }
 
 void MaximizerPanel::layout (juce::Rectangle<int> controls, juce::Rectangle<int> strip)
@@ -90,29 +120,21 @@ void MaximizerPanel::layout (juce::Rectangle<int> controls, juce::Rectangle<int>
 
 void MaximizerPanel::paintStrip (juce::Graphics& g, juce::Rectangle<int> strip)
 {
-    auto r = strip.reduced (14, 10);
-    const auto labelRow = r.removeFromTop (16);
-    drawSectionLabel (g, labelRow, "Lookahead brick-wall limiter", colour);
+    drawSectionLabel (g, strip.reduced (14, 10).removeFromTop (16), "Lookahead brick-wall limiter", colour);
 
-    const auto columnWidth = juce::jmin (r.getWidth(), 120);
-    auto meter = juce::Rectangle<int> (r.getRight() - columnWidth + 10, labelRow.getBottom() + 4,
-                                       juce::jmax (columnWidth - 20, 0), juce::jmax (r.getHeight() - 8, 0));
-
+    const auto meter = meterColumnIn (strip);
     g.setColour (theme::textDim);
     g.setFont (theme::font (11.0f, true));
-    g.drawText ("GAIN REDUCTION", meter.removeFromTop (16), juce::Justification::centred, true);
+    g.drawText ("GAIN REDUCTION", meter.caption, juce::Justification::centred, true);
 
-    const auto barWidth = juce::jmin (meter.getWidth(), 26);
-    const auto bar = juce::Rectangle<int> (meter.getX(), meter.getY(), barWidth, juce::jmax (meter.getHeight() - 4, 0)).toFloat();
+    const auto bar = meter.bar.toFloat();
     g.setColour (theme::panelHi);
     g.fillRoundedRectangle (bar, 3.0f);
     g.setColour (theme::hot);
-    g.fillRoundedRectangle (bar.withHeight (bar.getHeight() * juce::jlimit (0.0f, 1.0f, grHold / barFullScaleDb)), 3.0f);
+    g.fillRoundedRectangle (bar.withHeight ((float) barFill (meter.bar.getHeight(), grHold)), 3.0f);
 
     g.setColour (theme::text);
     g.setFont (theme::font (20.0f, true));
-    g.drawText (text::oneDecimal (-grHold),
-                juce::Rectangle<int> (meter.getX() + barWidth + 6, meter.getY(), juce::jmax (meter.getWidth() - barWidth - 6, 0), meter.getHeight()),
-                juce::Justification::centred, true);
+    g.drawText (text::oneDecimal (-grHold), meter.readout, juce::Justification::centred, true);
 }
 } // namespace orvo

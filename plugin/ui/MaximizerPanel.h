@@ -2,6 +2,7 @@
 #include "ChoiceBox.h"
 #include "Knob.h"
 #include "ModulePanel.h"
+#include "RepaintWhenChanged.h"
 #include "Toggle.h"
 #include "displays/GainReductionHistory.h"
 
@@ -23,8 +24,9 @@ public:
 
     // One timer tick: the limiter's reduction taken since the last tick (dB,
     // positive), the louder output channel's peak (linear) and the
-    // current ceiling (dB). Holds the reduction, advances the history and
-    // repaints it and the strip.
+    // current ceiling (dB). Holds the reduction and advances the history,
+    // which repaints itself; the bar and the readout are repainted only when
+    // what they show changes.
     void feedTick (float grDb, float outputPeak, float ceilingDb);
 
     GainReductionHistory history;
@@ -36,6 +38,9 @@ public:
     float grHold = 0.0f;
 
 private:
+    RepaintWhenChanged<int> shownBarFill;             // in whole pixels
+    RepaintWhenChanged<juce::String> shownReadout;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MaximizerPanel)
 };
 } // namespace orvo
