@@ -11,14 +11,46 @@
 #include <vector>
 
 // The resonance tamer alone, cutting: default settings with amount 75 %,
-// noise with a tone in the range, both channels processed. All of a frame's
-// work falls into the block that holds the hop, so besides x_realtime (audio
-// seconds per CPU second) and the worst block as a fraction of its duration,
-// hop_block reports the mean duration of the blocks that hold a frame.
+// noise with a tone in the range, both channels processed. A frame's work is
+// spread over the following hop; besides x_realtime (audio seconds per CPU
+// second) and the worst and 99th-percentile block as fractions of their
+// duration, hop_block reports the mean duration of the blocks in which a hop
+// ends (where the whole frame would fall if it were not spread), and
+// steady_worst_block the slowest position of a block within the hop, each
+// position timed by its fastest run over all hops: the worst block the
+// processing itself causes, free of the preemptions and interrupts of a busy
+// machine, which inflate worst_block. The cases with 32-sample blocks are the
+// real-time check: at every rate the worst block should stay within 25 % of
+// its duration and the p99 within 15 %.
 // resonanceInProcessBlock measures the same through the processor's whole
 // processBlock with Resonance selected (gains, meters, mapping, mid/side).
 namespace
 {
+// The fastest time seen at each block position within the hop, from the
+// third hop on: before it, some hops carry no frame's work yet.
+class HopPositions
+{
+public:
+    HopPositions (int hopSize, int blockSize)
+        : hop (hopSize), block (blockSize), fastest ((size_t) std::max (1, hopSize / blockSize), 1.0e9)
+    {
+    }
+
+    void add (long long samplesDone, double seconds)
+    {
+        if (samplesDone < 2 * (long long) hop)
+            return;
+        auto& slot = fastest[(size_t) ((samplesDone / block) % (long long) fastest.size())];
+        slot = std::min (slot, seconds);
+    }
+
+    double slowest() const { return *std::max_element (fastest.begin(), fastest.end()); }
+
+private:
+    int hop, block;
+    std::vector<double> fastest;
+};
+
 void setUp (orvo::ResonanceTamer& t)
 {
     // What the parameter mapping sets for amount 75 %, the other controls at 50 %.
@@ -59,6 +91,7 @@ void resonanceTamer (benchmark::State& state)
     int position = 0;
     const double blockSeconds = block / rate;
     BlockTimer timer (blockSeconds);
+    HopPositions positions (tamer.hopSize, block);
     long long samplesDone = 0, hopBlocks = 0;
     double hopSeconds = 0.0;
 
@@ -71,6 +104,7 @@ void resonanceTamer (benchmark::State& state)
         position += block;
 
         const double seconds = timer.time ([&] { tamer.process (first.data(), second.data(), block); });
+        positions.add (samplesDone, seconds);
 
         benchmark::DoNotOptimize (first.data());
         benchmark::DoNotOptimize (second.data());
@@ -85,7 +119,8 @@ void resonanceTamer (benchmark::State& state)
 
     timer.report (state);
     state.counters["hop_block"] = hopBlocks > 0 ? hopSeconds / static_cast<double> (hopBlocks) / blockSeconds : 0.0;
-    state.counters["fft_size"] = tamer.latencySamples;
+    state.counters["steady_worst_block"] = positions.slowest() / blockSeconds;
+    state.counters["fft_size"] = tamer.fftSize;
 }
 void resonanceInProcessBlock (benchmark::State& state)
 {
@@ -119,6 +154,7 @@ void resonanceInProcessBlock (benchmark::State& state)
     int position = 0;
     const double blockSeconds = block / rate;
     BlockTimer timer (blockSeconds);
+    HopPositions positions (hop, block);
     long long samplesDone = 0, hopBlocks = 0;
     double hopSeconds = 0.0;
 
@@ -131,6 +167,7 @@ void resonanceInProcessBlock (benchmark::State& state)
         position += block;
 
         const double seconds = timer.time ([&] { processor.processBlock (buffer, midi); });
+        positions.add (samplesDone, seconds);
 
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
         if (samplesDone / hop != (samplesDone + block) / hop)
@@ -143,11 +180,12 @@ void resonanceInProcessBlock (benchmark::State& state)
 
     timer.report (state);
     state.counters["hop_block"] = hopBlocks > 0 ? hopSeconds / static_cast<double> (hopBlocks) / blockSeconds : 0.0;
+    state.counters["steady_worst_block"] = positions.slowest() / blockSeconds;
 }
 
 void sizes (benchmark::internal::Benchmark* b)
 {
-    b->Args ({ 48000, 512 })->Args ({ 48000, 32 })->Args ({ 96000, 32 })->Args ({ 192000, 32 });
+    b->Args ({ 48000, 512 })->Args ({ 44100, 32 })->Args ({ 48000, 32 })->Args ({ 96000, 32 })->Args ({ 192000, 32 });
     b->ArgNames ({ "rate", "block" })->MinTime (2.0);
 }
 } // namespace

@@ -33,7 +33,8 @@ void processSilence (EngineUnderTest& engine, double rate, double seconds, int b
 // modules give their half-band filters' delay in whole samples, measured
 // once: 4 at twice the rate (Exciter, Tape), 6 at four times (Clipper). The
 // Maximizer gives its look-ahead w = max(round(0.006 x rate), 8) plus 5, the
-// Resonance tamer its FFT size. Every other module adds no delay.
+// Resonance tamer its FFT size plus one hop, a quarter of it. Every other
+// module adds no delay.
 struct LatencyRow
 {
     double rate;
@@ -41,10 +42,10 @@ struct LatencyRow
 };
 constexpr LatencyRow latencyTable[] {
     //          EQ LE Dy Ex Im Cl  Max MEq   Res Tr Ta VC
-    { 44100.0, { 0, 0, 0, 4, 0, 6, 270, 0, 2048, 0, 4, 0 } },
-    { 48000.0, { 0, 0, 0, 4, 0, 6, 293, 0, 2048, 0, 4, 0 } },
-    { 96000.0, { 0, 0, 0, 4, 0, 6, 581, 0, 4096, 0, 4, 0 } },
-    { 192000.0, { 0, 0, 0, 4, 0, 6, 1157, 0, 8192, 0, 4, 0 } },
+    { 44100.0, { 0, 0, 0, 4, 0, 6, 270, 0, 2560, 0, 4, 0 } },
+    { 48000.0, { 0, 0, 0, 4, 0, 6, 293, 0, 2560, 0, 4, 0 } },
+    { 96000.0, { 0, 0, 0, 4, 0, 6, 581, 0, 5120, 0, 4, 0 } },
+    { 192000.0, { 0, 0, 0, 4, 0, 6, 1157, 0, 10240, 0, 4, 0 } },
 };
 
 int tableLatency (double rate, int module)

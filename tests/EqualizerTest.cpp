@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace
@@ -58,6 +59,19 @@ EqBandParams dynamicBell (double freq, float gainDb, float thresholdDb, float ra
     bell.dynThresholdDb = thresholdDb;
     bell.dynRangeDb = rangeDb;
     return bell;
+}
+
+// Gaussian noise on both channels, drawn alternately.
+std::pair<std::vector<float>, std::vector<float>> stereoNoise (std::mt19937& rng, size_t length)
+{
+    std::normal_distribution<float> noise (0.0f, 0.3f);
+    std::vector<float> left (length), right (length);
+    for (size_t t = 0; t < length; ++t)
+    {
+        left[t] = noise (rng);
+        right[t] = noise (rng);
+    }
+    return { left, right };
 }
 
 // Runs the equalizer over whole buffers in pieces of uneven sizes, so that
@@ -267,13 +281,7 @@ TEST (Equalizer, BandsThatAreOffLeaveTheSignalAlone)
     }
     p.updateDspParameters();
 
-    std::normal_distribution<float> noise (0.0f, 0.3f);
-    std::vector<float> left (4096), right (4096);
-    for (size_t t = 0; t < left.size(); ++t)
-    {
-        left[t] = noise (rng);
-        right[t] = noise (rng);
-    }
+    const auto [left, right] = stereoNoise (rng, 4096);
     auto outLeft = left, outRight = right;
     runEqualizer (p, outLeft, outRight);
 
@@ -442,3 +450,54 @@ TEST (Equalizer, NonFiniteInputCountsAsSilence)
     }
 }
 } // namespace
+
+// Static bands in every channel mode, cuts with their two stages included,
+// through uneven pieces: each output sample is bit for bit what the bands'
+// own Biquads give when one sample at a time passes through them in order.
+TEST (Equalizer, StaticBandsEqualTheirBiquadsRunSampleBySample)
+{
+    std::mt19937 rng (23);
+    OrvoMasterProcessor p;
+    p.prepareToPlay (48000.0, 512);
+    for (int b = 0; b < 8; ++b)
+    {
+        auto params = randomBand (rng, b % 3);
+        params.on = b != 5; // one band off in the middle
+        params.type = b == 1 ? (int) EqType::lowCut : b == 6 ? (int) EqType::highCut : params.type;
+        params.dynamic = false;
+        setBand (p, b, params);
+    }
+    p.updateDspParameters();
+
+    // The reference: copies of the designed Biquads, from a clear state.
+    orvo::EqBandState reference[8];
+    for (int b = 0; b < 8; ++b)
+    {
+        reference[b] = p.eqBands[b];
+        for (auto& stage : reference[b].stages)
+            stage.reset();
+    }
+
+    const auto [left, right] = stereoNoise (rng, 6000);
+    auto outLeft = left, outRight = right;
+    runEqualizer (p, outLeft, outRight);
+
+    for (size_t t = 0; t < left.size(); ++t)
+    {
+        float mid = (left[t] + right[t]) * 0.5f, side = (left[t] - right[t]) * 0.5f;
+        for (int b = 0; b < 8; ++b)
+        {
+            const auto& params = p.eqParams[b];
+            if (! params.on)
+                continue;
+            const bool twoStages = params.type == (int) EqType::lowCut || params.type == (int) EqType::highCut;
+            auto& stages = reference[b].stages;
+            if (params.channel != 2)
+                mid = twoStages ? stages[1].process (stages[0].process (mid)) : stages[0].process (mid);
+            if (params.channel != 1)
+                side = twoStages ? stages[3].process (stages[2].process (side)) : stages[2].process (side);
+        }
+        ASSERT_EQ (outLeft[t], mid + side) << t;
+        ASSERT_EQ (outRight[t], mid - side) << t;
+    }
+}

@@ -1,12 +1,14 @@
 #include "../plugin/dsp/Biquad.h"
 #include "../plugin/dsp/BiquadCoeffs.h"
 #include "../plugin/dsp/Crossover3.h"
+#include "../plugin/dsp/StereoSplit.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace
@@ -352,4 +354,41 @@ TEST (Crossover3, ChannelsKeepSeparateStatesAndPrepareClears)
     EXPECT_EQ (xo.channels[0].compHighPass[1].s2, 0.0);
     EXPECT_EQ (xo.lowEdgeHz, -1.0f);
     EXPECT_EQ (xo.sampleRate, 96000.0);
+}
+
+// The stereo split gives bit for bit what split gives one channel and one
+// sample at a time, over runs of every length up to its chunk, the states
+// carried from run to run.
+TEST (Crossover3, StereoSplitEqualsSplitSampleBySample)
+{
+    Crossover3 stereo, plain;
+    for (auto* xo : { &stereo, &plain })
+    {
+        xo->prepare (48000.0);
+        xo->setFrequencies (180.0f, 2500.0f);
+    }
+    std::mt19937 rng (3);
+    std::normal_distribution<float> noise (0.0f, 0.4f);
+
+    constexpr std::size_t chunk = 128;
+    float left[3][chunk], right[3][chunk];
+    std::vector<float> first (chunk), second (chunk);
+    for (int run = 0; run <= (int) chunk; ++run)
+    {
+        for (int i = 0; i < run; ++i)
+            first[(size_t) i] = noise (rng), second[(size_t) i] = noise (rng);
+        orvo::splitStereo (stereo, first.data(), second.data(), run, left, right);
+        for (int i = 0; i < run; ++i)
+        {
+            float low, mid, high;
+            plain.split (0, first[(size_t) i], low, mid, high);
+            ASSERT_EQ (left[0][i], low) << run << " " << i;
+            ASSERT_EQ (left[1][i], mid) << run << " " << i;
+            ASSERT_EQ (left[2][i], high) << run << " " << i;
+            plain.split (1, second[(size_t) i], low, mid, high);
+            ASSERT_EQ (right[0][i], low) << run << " " << i;
+            ASSERT_EQ (right[1][i], mid) << run << " " << i;
+            ASSERT_EQ (right[2][i], high) << run << " " << i;
+        }
+    }
 }

@@ -228,3 +228,37 @@ TEST (MatchEq, ConcurrentPublishingNeverHandsOverAMixedSet)
     publisher.join();
     EXPECT_EQ (mixed, 0);
 }
+
+// Both channels run side by side; each must come out bit for bit as the same
+// sections run one channel at a time through Biquad::process, across pieces.
+TEST (MatchEq, StereoPathEqualsTheSectionsRunPerChannel)
+{
+    const double rate = 48000.0;
+    const float gains[15] = { 3, -2, 4, -6, 1.5f, 0, 2.5f, -3, 5, -1, 0.5f, -4, 6, -2, 3 };
+    MatchEq eq;
+    eq.prepare (rate);
+    eq.amount = 0.8f;
+    eq.stageGains (gains);
+
+    std::vector<orvo::Biquad> plain[2];
+    for (int k = 0; k < 15; ++k)
+        if (std::abs (gains[k] * eq.amount) >= 0.02f)
+            for (auto& channel : plain)
+                channel.push_back ({ MatchEq::peakingSection (rate, MatchEq::bandCentreHz (k), gains[k] * eq.amount) });
+
+    auto l = noise (3000, 5), r = noise (3000, 6);
+    std::vector<float> expected[2] { l, r };
+    for (int c = 0; c < 2; ++c)
+        for (auto& x : expected[c])
+            for (auto& section : plain[c])
+                x = section.process (x);
+
+    for (size_t start = 0, piece = 1; start < l.size(); start += piece, piece = piece * 3 + 1)
+    {
+        const int n = (int) std::min (piece, l.size() - start);
+        eq.process (l.data() + start, r.data() + start, n);
+    }
+    EXPECT_EQ (eq.activeCount, (int) plain[0].size());
+    EXPECT_EQ (l, expected[0]);
+    EXPECT_EQ (r, expected[1]);
+}

@@ -157,9 +157,10 @@ TEST (ResonanceTamer, TransformSizeAndHopFollowTheRate)
         ResonanceTamer t;
         t.prepare (c.rate);
         EXPECT_EQ (t.fftOrder, c.order) << c.rate;
-        EXPECT_EQ (t.latencySamples, c.size) << c.rate;
+        EXPECT_EQ (t.fftSize, c.size) << c.rate;
         EXPECT_EQ (t.hopSize, c.hop) << c.rate;
-        EXPECT_EQ (t.fft->getSize(), c.size) << c.rate;
+        EXPECT_EQ (t.latencySamples, c.size + c.hop) << c.rate;
+        EXPECT_EQ (t.fft.getSize(), c.size) << c.rate;
     }
 }
 
@@ -398,7 +399,7 @@ TEST (ResonanceTamer, SteadyToneIsCutByTheExpectedAmountOnlyInsideTheRange)
         s.highHz = c.highHz;
         ResonanceTamer t;
         prepared (t, c.rate, s);
-        const int n = t.latencySamples;
+        const int n = t.fftSize;
         const double freq = c.bin * c.rate / n;
 
         const size_t length = (size_t) (12 * n);
@@ -420,7 +421,7 @@ TEST (ResonanceTamer, SteadyToneIsCutByTheExpectedAmountOnlyInsideTheRange)
         // Measured over whole hops, well after the cut has settled.
         const size_t span = (size_t) (4 * n), start = length - span;
         const double gainDb = toDb (toneAmplitude (out.first, start, span, freq, c.rate)
-                                    / toneAmplitude (in.first, start - (size_t) n, span, freq, c.rate));
+                                    / toneAmplitude (in.first, start - (size_t) t.latencySamples, span, freq, c.rate));
         const double expectedDb = 0.5 * (lowDb + highDb);
         EXPECT_NEAR (gainDb, expectedDb, 0.25) << freq << " Hz, range " << c.lowHz << ".." << c.highHz
                                               << ", expected " << lowDb << " .. " << highDb << " dB";
@@ -445,7 +446,7 @@ TEST (ResonanceTamer, CutsAreSmoothedAcrossBinsAndOverTime)
                              // far above the rounding floor, whatever the transform's rounding
     ResonanceTamer t;
     prepared (t, 48000.0, s);
-    const int n = t.latencySamples, hop = t.hopSize, k0 = 64;
+    const int n = t.fftSize, hop = t.hopSize, k0 = 64;
     const double freq = (k0 + 0.5) * 48000.0 / n;
     const double releaseCoeff = std::exp (-(hop * 1000.0 / 48000.0) / 400.0);
     const double attackCoeff = std::exp (-(hop * 1000.0 / 48000.0) / 40.0);
@@ -458,7 +459,7 @@ TEST (ResonanceTamer, CutsAreSmoothedAcrossBinsAndOverTime)
     Stereo out = in;
 
     std::vector<float> cut, cutsAtToneEnd;
-    for (int h = 0; h < toneHops + silentHops; ++h) // each piece ends with a frame
+    for (int h = 0; h < toneHops + silentHops; ++h) // each piece ends as a frame's work completes
     {
         t.process (out.first.data() + h * hop, out.second.data() + h * hop, hop);
         cut.push_back (t.smoothCut[(size_t) k0]);
@@ -495,7 +496,7 @@ TEST (ResonanceTamer, DisplayShowsTheLargestCutPerSlotAndZeroWhereNoBinFalls)
     s.highHz = 20000.0f;
     ResonanceTamer t;
     prepared (t, 48000.0, s);
-    const size_t n = (size_t) t.latencySamples, length = 10 * n;
+    const size_t n = (size_t) t.fftSize, length = 10 * n;
     Stereo in (length);
     in.first = pinkNoise (length, 31, 0.05f);
     in.second = pinkNoise (length, 32, 0.05f);
@@ -625,9 +626,10 @@ TEST (ResonanceTamer, ChannelFormSwitchRestartsOnlyBetweenStereoAndMidSide)
         }
         else
         {
-            // The first N samples after the switch are the buffered input, delayed.
-            EXPECT_EQ (outSwitched.first[0], before.first[length - 2048]);
-            EXPECT_EQ (outSwitched.first[100], before.first[length - 2048 + 100]);
+            // The first samples after the switch are the buffered input, delayed.
+            const size_t latency = (size_t) switched.latencySamples;
+            EXPECT_EQ (outSwitched.first[0], before.first[length - latency]);
+            EXPECT_EQ (outSwitched.first[100], before.first[length - latency + 100]);
         }
     }
 }
@@ -747,7 +749,7 @@ TEST_F (ResonanceInEngine, ReportsItsLatencyAndNeutralOutputIsTheDelayedInput)
     {
         setPlain ("res_amount", 0.0f);
         start (rate);
-        const int latency = rate <= 50000.0 ? 2048 : rate <= 100000.0 ? 4096 : 8192;
+        const int latency = rate <= 50000.0 ? 2048 + 512 : rate <= 100000.0 ? 4096 + 1024 : 8192 + 2048;
         EXPECT_EQ (processor.getLatencySamples(), latency) << rate;
 
         const size_t length = (size_t) (5 * latency);
@@ -776,7 +778,7 @@ TEST_F (ResonanceInEngine, StartsFromSilenceWhenSelectedAgainOrItsChannelFormCha
     {
         setPlain ("res_chan", change == Change::toStereo ? 2.0f : 0.0f);
         start (48000.0);
-        const size_t n = 2048, length = 12 * n, switchAt = 6 * n;
+        const size_t n = 2048, length = 12 * n, switchAt = 6 * n, latency = 2048 + 512;
         Stereo in (length);
         in.first = pinkNoise (length, 93, 0.4f);
         in.second = pinkNoise (length, 94, 0.4f);
@@ -798,16 +800,16 @@ TEST_F (ResonanceInEngine, StartsFromSilenceWhenSelectedAgainOrItsChannelFormCha
         }
         play (out, switchAt, length);
 
-        for (size_t i = switchAt; i < switchAt + n; ++i)
+        for (size_t i = switchAt; i < switchAt + latency; ++i)
         {
             ASSERT_EQ (out.first[i], 0.0f) << (int) change << " at " << i - switchAt;
             ASSERT_EQ (out.second[i], 0.0f) << (int) change << " at " << i - switchAt;
         }
         // Then, until the warm-up ends, the input since the switch, delayed (mid/side round trip aside).
-        for (size_t i = switchAt + n; i < switchAt + n + 511; ++i)
+        for (size_t i = switchAt + latency; i < switchAt + latency + 511; ++i)
         {
-            ASSERT_NEAR (out.first[i], in.first[i - n], 1.0e-6f) << (int) change << " at " << i - switchAt;
-            ASSERT_NEAR (out.second[i], in.second[i - n], 1.0e-6f) << (int) change << " at " << i - switchAt;
+            ASSERT_NEAR (out.first[i], in.first[i - latency], 1.0e-6f) << (int) change << " at " << i - switchAt;
+            ASSERT_NEAR (out.second[i], in.second[i - latency], 1.0e-6f) << (int) change << " at " << i - switchAt;
         }
     }
 }

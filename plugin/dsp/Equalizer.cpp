@@ -160,6 +160,61 @@ MidSide filterBand (ActiveBand& a, EqBandState& band, MidSide x) noexcept
     }
 }
 
+MidSide midSideOf (float left, float right) noexcept
+{
+    const float l = finiteOrSilence (left), r = finiteOrSilence (right);
+    return MidSide::of ((l + r) * 0.5f, (l - r) * 0.5f);
+}
+
+// The Stereo bands' lane copies go back into their Biquads.
+void storeStereoStates (const ActiveBand* active, int activeCount, EqBandState (&bands)[8]) noexcept
+{
+    for (int k = 0; k < activeCount; ++k)
+    {
+        const auto& a = active[k];
+        if (a.channel != stereoChannel)
+            continue;
+
+        auto& band = bands[a.index];
+        a.stage[0].store (band.stages[0], band.stages[2]);
+        a.stage[1].store (band.stages[1], band.stages[3]);
+        a.detector.store (band.detectors[0], band.detectors[1]);
+    }
+}
+
+// Static bands as a wavefront: at step t, band k filters sample t - k, taking
+// what band k - 1 gave one step earlier. The bands of one step do not wait on
+// each other, so their recursions overlap, where a sample taken through all
+// bands in turn waits on every one of them. Each band still sees its own input
+// in order, so the result is bit for bit that of the plain loop. The piece
+// starts and ends with every band on its own samples.
+void filterStaticBands (ActiveBand* active, int count, EqBandState (&bands)[8], float* left, float* right, int n) noexcept
+{
+    MidSide carry[8]; // carry[k]: what band k - 1 gave for band k
+    const int steps = n + count - 1;
+    for (int t = 0; t < steps; ++t)
+    {
+        const int lowest = std::max (0, t - n + 1), highest = std::min (count - 1, t);
+        // From the last band down, so that each takes its carry before the one below replaces it.
+        for (int k = highest; k >= lowest; --k)
+        {
+            MidSide x = k == 0 ? midSideOf (left[t], right[t]) : carry[k];
+            x = filterBand (active[k], bands[active[k].index], x);
+            if (k + 1 < count)
+            {
+                carry[k + 1] = x;
+            }
+            else
+            {
+                const float mid = (float) x.mid();
+                const float side = (float) x.side();
+                left[t - k] = mid + side;
+                right[t - k] = mid - side;
+            }
+        }
+    }
+}
+
 // A sample that overflowed inside the bands leaves a non-finite state, which
 // would stay for good: the band starts again from a clear state instead.
 void clearNonFiniteStates (EqBandState (&bands)[8]) noexcept
@@ -277,10 +332,17 @@ void OrvoMasterProcessor::processEqualizer (float* left, float* right, int n)
     const float attack = eqDetectorAttack;
     const float release = eqDetectorRelease;
 
+    if (! dynamic && activeCount > 0)
+    {
+        filterStaticBands (active, activeCount, eqBands, left, right, n);
+        storeStereoStates (active, activeCount, eqBands);
+        clearNonFiniteStates (eqBands);
+        return;
+    }
+
     for (int t = 0; t < n; ++t)
     {
-        const float l = finiteOrSilence (left[t]), r = finiteOrSilence (right[t]);
-        MidSide x = MidSide::of ((l + r) * 0.5f, (l - r) * 0.5f);
+        MidSide x = midSideOf (left[t], right[t]);
 
         for (int k = 0; k < activeCount; ++k)
         {
@@ -317,18 +379,7 @@ void OrvoMasterProcessor::processEqualizer (float* left, float* right, int n)
         }
     }
 
-    for (int k = 0; k < activeCount; ++k)
-    {
-        const auto& a = active[k];
-        if (a.channel != stereoChannel)
-            continue;
-
-        auto& band = eqBands[a.index];
-        a.stage[0].store (band.stages[0], band.stages[2]);
-        a.stage[1].store (band.stages[1], band.stages[3]);
-        a.detector.store (band.detectors[0], band.detectors[1]);
-    }
-
+    storeStereoStates (active, activeCount, eqBands);
     clearNonFiniteStates (eqBands);
 }
 } // namespace orvo

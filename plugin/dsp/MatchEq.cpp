@@ -1,5 +1,6 @@
 #include "MatchEq.h"
 #include "FiniteState.h"
+#include <algorithm>
 #include <cmath>
 
 namespace orvo
@@ -137,21 +138,10 @@ void MatchEq::filterActiveSections (float* first, float* second, int n) noexcept
     // Each sample runs through every active section in turn; a section's
     // output depends only on its own input sequence, so this gives exactly the
     // result of filtering the whole piece section by section, while the
-    // sections' (and the two channels') recursions overlap in the processor.
+    // sections' recursions overlap in the processor.
     if (processFirst && processSecond)
     {
-        for (int i = 0; i < n; ++i)
-        {
-            float a = first[i], b = second[i];
-            for (int k = 0; k < activeCount; ++k)
-            {
-                const int band = activeBands[k];
-                a = filters[0][band].process (a);
-                b = filters[1][band].process (b);
-            }
-            first[i] = a;
-            second[i] = b;
-        }
+        processBothChannels (first, second, n);
         return;
     }
 
@@ -163,6 +153,75 @@ void MatchEq::filterActiveSections (float* first, float* second, int n) noexcept
         for (int k = 0; k < activeCount; ++k)
             x = filters[channel][activeBands[k]].process (x);
         samples[i] = x;
+    }
+}
+
+namespace
+{
+using Pair = double __attribute__ ((vector_size (16)));
+using FloatPair = float __attribute__ ((vector_size (8)));
+} // namespace
+
+// The two channels' sections side by side in the two lanes of one SIMD
+// register: each lane does exactly what Biquad::process does, in the same
+// order and with its output rounded to float, so the result is bit for bit
+// that of the two channels filtered one by one, with half the instructions.
+// (count >= 1: the caller runs it only with sections in use.)
+void MatchEq::processBothChannels (float* first, float* second, int n) noexcept
+{
+    Pair b0[numBands], b1[numBands], b2[numBands], a1[numBands], a2[numBands], s1[numBands], s2[numBands];
+    const int count = activeCount;
+    for (int k = 0; k < count; ++k)
+    {
+        const Biquad& l = filters[0][activeBands[k]];
+        const Biquad& r = filters[1][activeBands[k]];
+        b0[k] = Pair { l.coeffs.b0, r.coeffs.b0 };
+        b1[k] = Pair { l.coeffs.b1, r.coeffs.b1 };
+        b2[k] = Pair { l.coeffs.b2, r.coeffs.b2 };
+        a1[k] = Pair { l.coeffs.a1, r.coeffs.a1 };
+        a2[k] = Pair { l.coeffs.a2, r.coeffs.a2 };
+        s1[k] = Pair { l.s1, r.s1 };
+        s2[k] = Pair { l.s2, r.s2 };
+    }
+
+    // A wavefront: at step t, section k filters sample t - k. The sections of
+    // one step do not wait on each other (each takes what the section before
+    // it gave one step earlier), so their recursions overlap, where a sample
+    // taken through all sections in turn waits on every one of them. Each
+    // section still sees its own input in order, so nothing changes but the
+    // order of independent work. The piece starts and ends with every section
+    // on its own samples: nothing is held over to the next piece.
+    Pair carry[numBands]; // carry[k]: what section k - 1 gave for section k
+    const int steps = n + count - 1;
+    for (int t = 0; t < steps; ++t)
+    {
+        const int lowest = std::max (0, t - n + 1), highest = std::min (count - 1, t);
+        // From the last section down, so that each takes its carry before the one below replaces it.
+        for (int k = highest; k >= lowest; --k)
+        {
+            const Pair x = k == 0 ? Pair { first[t], second[t] } : carry[k];
+            const Pair y = b0[k] * x + s1[k];
+            s1[k] = b1[k] * x - a1[k] * y + s2[k];
+            s2[k] = b2[k] * x - a2[k] * y;
+            const Pair out = __builtin_convertvector (__builtin_convertvector (y, FloatPair), Pair);
+            if (k + 1 < count)
+            {
+                carry[k + 1] = out;
+            }
+            else
+            {
+                first[t - k] = (float) out[0];
+                second[t - k] = (float) out[1];
+            }
+        }
+    }
+
+    for (int k = 0; k < count; ++k)
+    {
+        Biquad& l = filters[0][activeBands[k]];
+        Biquad& r = filters[1][activeBands[k]];
+        l.s1 = s1[k][0], l.s2 = s2[k][0];
+        r.s1 = s1[k][1], r.s2 = s2[k][1];
     }
 }
 } // namespace orvo

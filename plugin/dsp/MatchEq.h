@@ -55,6 +55,7 @@ public:
 private:
     void pickUpStagedGains();
     void filterActiveSections (float* first, float* second, int n) noexcept;
+    void processBothChannels (float* first, float* second, int n) noexcept;
     void clearNonFiniteStates() noexcept;
 };
 } // namespace orvo

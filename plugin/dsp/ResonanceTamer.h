@@ -1,7 +1,6 @@
 #pragma once
-#include <juce_dsp/juce_dsp.h>
+#include "SteppedFft.h"
 #include <atomic>
-#include <memory>
 #include <vector>
 
 namespace orvo
@@ -9,7 +8,9 @@ namespace orvo
 // Spectral resonance tamer: a short-time Fourier transform (sine window used
 // twice, hop N/4, both channels in one complex transform) compares each bin's level with the mean level of its
 // neighbourhood and pulls down what stands out, within a frequency range.
-// The output is the input delayed by exactly N samples, processed.
+// A frame's work is spread in equal shares over the hop that follows it, so
+// that no block carries a whole frame; the output is therefore the input
+// delayed by exactly N + hop samples, processed.
 class ResonanceTamer
 {
 public:
@@ -41,14 +42,14 @@ public:
 
     double sampleRate = 44100.0;
     int fftOrder = 11;
-    int latencySamples = 2048;
+    int fftSize = 2048;
     int hopSize = 512;
+    int latencySamples = 2048 + 512; // fftSize + hopSize
 
-    std::unique_ptr<juce::dsp::FFT> fft;
+    SteppedFft fft;
     std::vector<float> window;
-    std::vector<float> inputRing[2];
-    std::vector<float> outputAccum[2];
-    std::vector<float> spectrum[2];   // [0] both channels' frame packed as complex, [1] its transform
+    std::vector<float> inputRing[2];   // latencySamples long: a frame stays intact while its work is spread
+    std::vector<float> outputAccum[2]; // latencySamples long, indexed like inputRing
     std::vector<float> levelDb;
     std::vector<float> rawCut;
     std::vector<float> smoothCut;
@@ -70,21 +71,51 @@ public:
     float lowHz = 20.0f, highHz = 20000.0f;
 
 private:
-    void analyseAndResynthesise();
-    void updateRangeWeights();
-    void updateNeighbourhoods();
+    // The work of one frame in the order it runs; each task is one share.
+    enum class Stage { window, forward, join, level, tables, rawCut, smooth, gains, split, inverse, overlapAdd };
+    struct Task { Stage stage; int part, parts; };
+    static constexpr int numTasks = 39;
+    static const Task tasks[numTasks];
+
+    // What the frame uses, taken when it starts, so that the spread frame
+    // computes exactly what it would have computed at once.
+    struct FrameSettings
+    {
+        bool processFirst = true, processSecond = true;
+        float amount = 0.0f, sensitivityOffsetDb = 10.0f, focus = 1.5f;
+        float releaseCoeff = 0.0f, attackCoeff = 0.0f, lowHz = 20.0f, highHz = 20000.0f;
+    };
+
+    void startFrame();
+    void runDueTasks();
+    void runTask (const Task& task);
+    void windowPart (int r);
+    void measureLevels (int from, int to);
+    void computeRawCuts (int from, int to);
+    void smoothCuts();
+    void applyCuts (int from, int to);
+    void overlapAddPart (int r);
+    void updateRangeWeights (int from, int to, bool last);
+    void updateNeighbourhoods (int from, int to);
     void clearAudioState();
 
     // Per-bin tables built in preparation or when the parameters they depend on change.
-    std::vector<float> synthesisWindow;  // 0.5 x window: the overlap-add gain folded in
+    std::vector<float> synthesisWindow;  // 0.5 / parts x window: the overlap-add gain and the transform's factor folded in
     std::vector<float> rangeWeight;      // 0 outside the range's ramps
     int cutBinStart = 1, cutBinEnd = 1;  // the bins with a weight above 0
     std::vector<int> neighbourLo, neighbourHi;
     std::vector<double> neighbourCount;
     std::vector<int> displaySlot;        // -1 for bins outside 20 Hz .. 20 kHz
     float displayScratch[numDisplaySlots] {};
+    int taskDueAt[numTasks] {};          // frame age in samples at which each task runs
+
+    FrameSettings frame;
+    int frameStart = 0;                  // ring position of the frame's oldest sample
+    int nextTask = numTasks;             // numTasks: no frame in flight
+    double levelSum = 0.0;               // running sum of levelDb across the level tasks
 
     float weightsLowHz = -1.0f, weightsHighHz = -1.0f, neighbourFocus = -1.0f;
+    bool rebuildWeights = false, rebuildNeighbourhoods = false; // decided at the frame's first table task
     bool lastMidSide = false;
 };
 } // namespace orvo

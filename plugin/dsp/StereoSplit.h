@@ -54,23 +54,49 @@ void splitStereo (Crossover3& crossover, const float* first, const float* second
     auto& b = crossover.channels[1];
     forEachStage (a, b, [&] (int k, const Biquad& x, const Biquad& y) { st[k].load (x, y); });
 
-    for (int i = 0; i < numSamples; ++i)
+    // The stages form four levels (first and second stage of the first split,
+    // then of the second split and the low band's compensation). At step t
+    // level L works on sample t - L with what level L - 1 gave one step
+    // earlier, so the levels of one step do not wait on each other and their
+    // recursions overlap. Each stage still sees its own input in order: the
+    // result is bit for bit that of taking each sample through all levels.
+    DoublePair lowA {}, restA {}, lowRaw {}, rest {}, compLowA {}, compHighA {}, midA {}, highA {};
+    for (int t = 0; t < numSamples + 3; ++t)
     {
-        const DoublePair x = makePair (first[i], second[i]);
-        const DoublePair lowRaw = st[lp1b].process (st[lp1a].process (x));
-        const DoublePair rest = st[hp1b].process (st[hp1a].process (x));
-        const DoublePair mid = st[lp2b].process (st[lp2a].process (rest));
-        const DoublePair high = st[hp2b].process (st[hp2a].process (rest));
-        const DoublePair compLow = st[clpb].process (st[clpa].process (lowRaw));
-        const DoublePair compHigh = st[chpb].process (st[chpa].process (lowRaw));
+        if (t >= 3)
+        {
+            const int i = t - 3;
+            const DoublePair compLow = st[clpb].process (compLowA);
+            const DoublePair compHigh = st[chpb].process (compHighA);
+            const DoublePair mid = st[lp2b].process (midA);
+            const DoublePair high = st[hp2b].process (highA);
 
-        // The stage outputs hold float values; the band sum is a float sum.
-        left[0][i] = static_cast<float> (compHigh[0]) + static_cast<float> (compLow[0]);
-        right[0][i] = static_cast<float> (compHigh[1]) + static_cast<float> (compLow[1]);
-        left[1][i] = static_cast<float> (mid[0]);
-        right[1][i] = static_cast<float> (mid[1]);
-        left[2][i] = static_cast<float> (high[0]);
-        right[2][i] = static_cast<float> (high[1]);
+            // The stage outputs hold float values; the band sum is a float sum.
+            left[0][i] = static_cast<float> (compHigh[0]) + static_cast<float> (compLow[0]);
+            right[0][i] = static_cast<float> (compHigh[1]) + static_cast<float> (compLow[1]);
+            left[1][i] = static_cast<float> (mid[0]);
+            right[1][i] = static_cast<float> (mid[1]);
+            left[2][i] = static_cast<float> (high[0]);
+            right[2][i] = static_cast<float> (high[1]);
+        }
+        if (t >= 2 && t - 2 < numSamples)
+        {
+            compLowA = st[clpa].process (lowRaw);
+            compHighA = st[chpa].process (lowRaw);
+            midA = st[lp2a].process (rest);
+            highA = st[hp2a].process (rest);
+        }
+        if (t >= 1 && t - 1 < numSamples)
+        {
+            lowRaw = st[lp1b].process (lowA);
+            rest = st[hp1b].process (restA);
+        }
+        if (t < numSamples)
+        {
+            const DoublePair x = makePair (first[t], second[t]);
+            lowA = st[lp1a].process (x);
+            restA = st[hp1a].process (x);
+        }
     }
 
     forEachStage (a, b, [&] (int k, Biquad& x, Biquad& y) { st[k].store (x, y); });
