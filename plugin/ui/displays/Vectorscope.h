@@ -1,4 +1,5 @@
 #pragma once
+#include "PictureCache.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace orvo
@@ -40,7 +41,11 @@ public:
     float correlation = 0.0f;    // smoothed, -1 to +1
 
 private:
+    static juce::Rectangle<float> meterTrack (float width, float meterTop, float meterHeight);
+    static void drawMeterTrack (juce::Graphics&, float width, float meterTop, float meterHeight);
     void drawCorrelationMeter (juce::Graphics&, float width, float meterTop, float meterHeight) const;
+
+    PictureCache picture { true };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Vectorscope)
 };
