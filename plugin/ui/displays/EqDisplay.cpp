@@ -62,7 +62,7 @@ void setAndNotify (juce::RangedAudioParameter& parameter, float plainValue)
 }
 } // namespace
 
-EqDisplay::EqDisplay (OrvoMasterProcessor& p) : processor (p) {}
+EqDisplay::EqDisplay (OrvoMasterProcessor& p) : processor (p) { setOpaque (true); }
 
 EqDisplay::~EqDisplay()
 {
@@ -217,10 +217,11 @@ juce::Path EqDisplay::createSummedCurve() const
 void EqDisplay::paint (juce::Graphics& g)
 {
     const auto area = plot();
-    qv::hw::drawPocket (g, getLocalBounds().toFloat());
-    axis::drawFrequencyGrid (g, area);
-
-    axis::drawGainGrid (g, area);
+    picture.drawOverBackdrop (g, *this, {}, [&] (juce::Graphics& p) {
+        qv::hw::drawPocket (p, getLocalBounds().toFloat());
+        axis::drawFrequencyGrid (p, area);
+        axis::drawGainGrid (p, area);
+    });
 
     g.setColour (theme::textDim.withAlpha ((juce::uint8) 0x2E));
     g.fillPath (inputAnalyzer.createPath (area, -90.0f, 0.0f, true));

@@ -1,4 +1,5 @@
 #pragma once
+#include "PictureCache.h"
 #include "SpectrumAnalyzer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -68,6 +69,7 @@ private:
     void endHeldGestures();
 
     OrvoMasterProcessor& processor;
+    PictureCache picture { true }; // the pocket and both grids
     // Parameters whose change gesture a node drag holds open.
     juce::RangedAudioParameter* dragFreqParam = nullptr;
     juce::RangedAudioParameter* dragGainParam = nullptr; // null for cuts and notches
