@@ -46,6 +46,7 @@ ResonancePanel::ResonancePanel (OrvoMasterProcessor& p)
     hearRemovedButton.onClick = [this] { processor.hearRemoved.store (hearRemovedButton.getToggleState()); };
     hearRemovedButton.setToggleState (p.hearRemoved.load(), juce::dontSendNotification);
     addAndMakeVisible (hearRemovedButton);
+    shownReadout = readoutText (strongestCut());
 }
 
 ResonancePanel::~ResonancePanel() = default;
