@@ -117,19 +117,38 @@ void LevelMeter::setLevels (float peakL, float peakR)
 
     // The window's message thread is the host's too: skip repaints that would
     // draw the same picture, as with silence or levels below the scale, and
-    // repaint only the bars or the readout when only they changed.
+    // repaint only the rows of each bar between its old and new fill and
+    // marker, and the readout when it changed.
     const auto after = picture();
     const auto l = layout();
-    juce::Rectangle<float> changed;
-    if (! after.sameBars (before))
-        changed = { 0.0f, l.top, (float) getWidth(), l.height + 2.0f }; // the marker sits up to 1.5 px below
-    if (after.readout != before.readout)
+    juce::RectangleList<int> changed;
+    if (l.barWidth > 0.0f && l.height > 0.0f)
     {
-        const juce::Rectangle<float> readout (0.0f, (float) getHeight() - l.readoutHeight, (float) getWidth(), l.readoutHeight);
-        changed = changed.isEmpty() ? readout : changed.getUnion (readout);
+        const auto bottom = l.top + l.height;
+        const auto addRows = [&] (float x, float fromFraction, float toFraction)
+        {
+            const auto yFrom = bottom - fromFraction * l.height, yTo = bottom - toFraction * l.height;
+            changed.add (juce::Rectangle<float> (x, std::min (yFrom, yTo), l.barWidth, std::abs (yFrom - yTo))
+                             .getSmallestIntegerContainer());
+        };
+        // A marker is 1.5 px high and can change colour where it stands.
+        const auto marker = 1.5f / l.height;
+        const auto addBar = [&] (float x, float barFrom, float barTo, float markerFrom, float markerTo, bool overChanged)
+        {
+            if (barFrom != barTo)
+                addRows (x, barFrom, barTo);
+            if (markerFrom != markerTo || overChanged)
+                for (auto fraction : { markerFrom, markerTo })
+                    addRows (x, fraction, fraction - marker);
+        };
+        addBar (4.0f, before.barL, after.barL, before.markerL, after.markerL, before.markerOverL != after.markerOverL);
+        addBar (l.barWidth + 8.0f, before.barR, after.barR, before.markerR, after.markerR, before.markerOverR != after.markerOverR);
     }
-    if (! changed.isEmpty())
-        repaint (changed.getSmallestIntegerContainer());
+    if (after.readout != before.readout)
+        changed.add (juce::Rectangle<float> (0.0f, (float) getHeight() - l.readoutHeight, (float) getWidth(), l.readoutHeight)
+                         .getSmallestIntegerContainer());
+    for (const auto& area : changed)
+        repaint (area);
 }
 
 void LevelMeter::mouseDown (const juce::MouseEvent&)
