@@ -90,6 +90,29 @@ EqDisplay::Band EqDisplay::readBand (int band) const
     return b;
 }
 
+bool EqDisplay::Band::operator== (const Band& other) const
+{
+    return on == other.on && type == other.type && channel == other.channel && freq == other.freq
+        && gain == other.gain && q == other.q;
+}
+
+const EqDisplay::Curves& EqDisplay::currentCurves()
+{
+    std::array<Band, numBands> bands;
+    for (int b = 0; b < numBands; ++b)
+        bands[(size_t) b] = readBand (b);
+    if (bands != curves.bands || selectedBand != curves.selected || processor.sampleRate != curves.rate || plot() != curves.area)
+    {
+        curves.bands = bands;
+        curves.selected = selectedBand;
+        curves.rate = processor.sampleRate;
+        curves.area = plot();
+        curves.selectedBand = createSelectedBandCurve();
+        curves.summed = createSummedCurve();
+    }
+    return curves;
+}
+
 juce::Point<float> EqDisplay::nodeCentre (int band) const
 {
     const auto area = plot();
@@ -229,11 +252,12 @@ void EqDisplay::paint (juce::Graphics& g)
     g.strokePath (outputAnalyzer.createPath (area, -90.0f, 0.0f, false), juce::PathStrokeType (1.2f));
 
     const int selected = selectedBand;
+    const auto& drawn = currentCurves();
     g.setColour (theme::bandColours[(size_t) selected].withAlpha ((juce::uint8) 0x80));
-    g.strokePath (createSelectedBandCurve(), juce::PathStrokeType (1.2f));
+    g.strokePath (drawn.selectedBand, juce::PathStrokeType (1.2f));
     const bool moduleOn = processor.apvts.getRawParameterValue (id::eqOn)->load() > 0.5f;
     g.setColour (moduleOn ? theme::text : theme::textDim);
-    g.strokePath (createSummedCurve(), juce::PathStrokeType (2.0f));
+    g.strokePath (drawn.summed, juce::PathStrokeType (2.0f));
 
     for (int b = 0; b < numBands; ++b)
     {

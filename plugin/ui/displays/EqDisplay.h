@@ -5,6 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 
 namespace orvo
@@ -28,6 +29,8 @@ public:
         float freq = 1000.0f;
         float gain = 0.0f;
         float q = 1.0f;
+
+        bool operator== (const Band&) const;
     };
 
     static constexpr int numBands = 8;
@@ -67,6 +70,19 @@ private:
     juce::Rectangle<float> plot() const;
     juce::RangedAudioParameter& parameter (int band, const char* key) const;
     void endHeldGestures();
+
+    // The two curves, built again only when a band, the selection, the rate
+    // or the plot changed: the spectra repaint the display on every tick.
+    struct Curves
+    {
+        std::array<Band, numBands> bands;
+        int selected = -1;
+        double rate = 0.0;
+        juce::Rectangle<float> area;
+        juce::Path selectedBand, summed;
+    };
+    const Curves& currentCurves();
+    Curves curves;
 
     OrvoMasterProcessor& processor;
     PictureCache picture { true }; // the pocket and both grids
