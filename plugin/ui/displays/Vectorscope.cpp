@@ -107,6 +107,27 @@ void Vectorscope::paint (juce::Graphics& g)
 }
 
 
+juce::Rectangle<int> Vectorscope::dotArea() const
+{
+    // paint keeps the dots at or below O.y - R - 2 and within R + 2 of the
+    // centre line; mirrored into the upper half, none reaches below O.y.
+    const auto geometry = geometryFor ((float) getWidth(), (float) getHeight());
+    const auto O = geometry.origin;
+    const float R = geometry.radius;
+    return juce::Rectangle<float> (O.x - R - 2.0f, O.y - R - 2.0f, 2.0f * R + 6.0f, R + 6.0f)
+        .getSmallestIntegerContainer().getIntersection (getLocalBounds());
+}
+
+juce::Rectangle<int> Vectorscope::correlationArea() const
+{
+    const float W = (float) getWidth(), H = (float) getHeight();
+    const auto top = geometryFor (W, H).meterTop;
+    const MeterRow row (W, H - top);
+    // From the bar's track to the right edge of the value's text.
+    return juce::Rectangle<float> (82.0f, top + 6.0f, juce::jmax (row.mw + 12.0f - 82.0f, row.tw), row.mh)
+        .getSmallestIntegerContainer().getIntersection (getLocalBounds());
+}
+
 juce::Rectangle<float> Vectorscope::meterTrack (float W, float top, float meterHeight)
 {
     const MeterRow row (W, meterHeight);

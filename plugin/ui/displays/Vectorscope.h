@@ -35,6 +35,11 @@ public:
     // A sample pair's dot, mirrored through the origin into the upper half.
     static juce::Point<float> dotFor (float left, float right, juce::Point<float> origin, float scale);
 
+    // The parts that move: where the dots can land, and the correlation
+    // bar with its value. The rest is a still picture.
+    juce::Rectangle<int> dotArea() const;
+    juce::Rectangle<int> correlationArea() const;
+
     OrvoMasterProcessor& processor;
     float left[numSamples] {};   // oldest first
     float right[numSamples] {};
