@@ -204,6 +204,32 @@ inline std::shared_ptr<int> countRepaints (juce::Component& component)
     return { repaints, &repaints->count };
 }
 
+// Notes the areas a visible component asks to repaint, as RepaintCounter counts them.
+class RepaintAreas : public juce::CachedComponentImage
+{
+public:
+    RepaintAreas (std::shared_ptr<juce::RectangleList<int>> list, juce::Rectangle<int> whole)
+        : areas (std::move (list)), bounds (whole) {}
+
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { areas->add (bounds); return false; }
+    bool invalidate (const juce::Rectangle<int>& area) override { areas->add (area); return false; }
+    void releaseResources() override {}
+
+private:
+    std::shared_ptr<juce::RectangleList<int>> areas;
+    juce::Rectangle<int> bounds;
+};
+
+inline std::shared_ptr<juce::RectangleList<int>> recordRepaintedAreas (juce::Component& component)
+{
+    auto areas = std::make_shared<juce::RectangleList<int>>();
+    component.setVisible (true);
+    component.setCachedComponentImage (new RepaintAreas (areas, component.getLocalBounds()));
+    areas->clear();
+    return areas;
+}
+
 inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position)
 {
     const auto now = juce::Time::getCurrentTime();

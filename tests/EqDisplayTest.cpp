@@ -316,6 +316,37 @@ TEST_F (EqDisplayTest, SummedCurveIsTheProductOfTheBandsResponses)
     }
 }
 
+// The curves are kept between paints; a change of a band shows on the next one.
+TEST_F (EqDisplayTest, PaintedCurvesFollowTheBands)
+{
+    auto paint = [&]
+    {
+        juce::Image image (juce::Image::ARGB, 800, 420, true);
+        juce::Graphics g (image);
+        display->paintEntireComponent (g, false);
+        return image;
+    };
+    set (3, "on", 1.0f);
+    set (3, "type", 0.0f);   // a bell
+    set (3, "freq", 1000.0f);
+    set (3, "gain", 0.0f);
+    const auto flat = paint();
+
+    // A point of the raised curve well clear of the band's node.
+    set (3, "gain", 9.0f);
+    juce::Point<float> onCurve;
+    for (auto v : orvo::test::vertices (display->createSummedCurve()))
+        if (std::abs (v.x - xOf (1600.0)) < std::abs (onCurve.x - xOf (1600.0)))
+            onCurve = v;
+    ASSERT_LT (onCurve.y, yOf (3.0));
+    const int x = juce::roundToInt (onCurve.x), y = juce::roundToInt (onCurve.y);
+    const auto raised = paint();
+    EXPECT_NE (raised.getPixelAt (x, y), flat.getPixelAt (x, y));
+
+    set (3, "gain", 0.0f);
+    EXPECT_EQ (paint().getPixelAt (x, y), flat.getPixelAt (x, y));
+}
+
 TEST_F (EqDisplayTest, ClosingMidDragEndsTheHeldGestures)
 {
     press (display->nodeCentre (2));

@@ -199,6 +199,45 @@ TEST (VectorscopePaint, CorrelationMeterBarFromTheCentre)
     }
 }
 
+// The panel repaints only the dots' area and the correlation row: everything
+// the samples and the correlation change lies inside them, at the window's
+// size and at a wide, low one.
+TEST (VectorscopePaint, WhatMovesStaysInsideTheAreasThePanelRepaints)
+{
+    orvo::OrvoMasterProcessor processor;
+    for (auto size : { juce::Point<int> { 426, 448 }, { 726, 408 }, { 400, 300 } })
+    {
+        Vectorscope scope (processor);
+        scope.setSize (size.x, size.y);
+        const auto still = paintScope (scope, size.x, size.y);
+        juce::RectangleList<int> moving (scope.dotArea());
+        moving.add (scope.correlationArea());
+
+        juce::Random random (7);
+        for (auto correlation : { -1.0f, 1.0f })
+        {
+            for (int i = 0; i < Vectorscope::numSamples; ++i)
+            {
+                // Full-scale noise, silence and single channels reach every edge.
+                const float l = random.nextFloat() * 2.0f - 1.0f, r = random.nextFloat() * 2.0f - 1.0f;
+                scope.left[i] = i % 4 == 3 ? 0.0f : l;
+                scope.right[i] = i % 4 == 2 ? 0.0f : (i % 8 == 1 ? -l : r);
+            }
+            scope.correlation = correlation;
+            const auto moved = paintScope (scope, size.x, size.y);
+            int changed = 0;
+            for (int y = 0; y < size.y; ++y)
+                for (int x = 0; x < size.x; ++x)
+                    if (moved.getPixelAt (x, y) != still.getPixelAt (x, y))
+                    {
+                        ++changed;
+                        EXPECT_TRUE (moving.containsPoint ({ x, y })) << x << ", " << y << " at " << size.x << " x " << size.y;
+                    }
+            EXPECT_GT (changed, 1000);
+        }
+    }
+}
+
 TEST (VectorscopePaint, AnySizeDrawsOnlyFiniteShapes)
 {
     orvo::OrvoMasterProcessor processor;

@@ -159,7 +159,8 @@ TEST_F (MeterFixture, RepaintsOnlyWhenThePictureChanges)
     EXPECT_EQ (*repaints, 0) << "silence on an empty meter";
 
     feed (0.5f, 0.0f);
-    EXPECT_EQ (*repaints, 1);
+    EXPECT_GE (*repaints, 1);
+    const auto risen = *repaints;
 
     // Levels under the scale show nothing new once the readout holds the highest.
     LevelMeter quiet ("IN");
@@ -171,7 +172,27 @@ TEST_F (MeterFixture, RepaintsOnlyWhenThePictureChanges)
     EXPECT_EQ (*quietRepaints, 1);
 
     meter.mouseDown (orvo::test::mouseEventAt (meter, { 1.0f, 1.0f }));
-    EXPECT_EQ (*repaints, 2);
+    EXPECT_EQ (*repaints, risen + 1);
+}
+
+TEST_F (MeterFixture, RepaintsOnlyTheRowsThatMoved)
+{
+    // Bars 31.5 px wide from x 4 and 39.5, from y 18 down to 300; readout below.
+    feed (0.5f, 0.5f);
+    const auto areas = orvo::test::recordRepaintedAreas (meter);
+
+    // Both bars fall one step (1.2 dB: 5.6 px); the markers hold.
+    feed (0.0f, 0.0f);
+    EXPECT_EQ (areas->getBounds(), juce::Rectangle<int> (4, 46, 67, 7));
+
+    // The right bar jumps to 0 dB: its fill and its marker's old and new
+    // rows, and the readout, which turns red.
+    areas->clear();
+    feed (0.0f, 1.0f);
+    EXPECT_TRUE (areas->containsRectangle ({ 40, 18, 31, 28 }));   // fill and new marker
+    EXPECT_TRUE (areas->containsRectangle ({ 40, 46, 31, 2 }));    // old marker
+    EXPECT_TRUE (areas->containsRectangle ({ 0, 304, 75, 18 }));   // readout
+    EXPECT_FALSE (areas->intersectsRectangle ({ 0, 60, 75, 240 }));
 }
 
 TEST_F (MeterFixture, ReadoutTextAndColour)

@@ -150,6 +150,21 @@ TEST_F (ReadoutFixture, TooLowForAllRowsKeepsTheirOrderAndDropsTheRest)
     EXPECT_TRUE (empty.recorder.texts.empty());
 }
 
+TEST_F (ReadoutFixture, RepaintsOnlyWhenAShownTextChanges)
+{
+    const auto repaints = orvo::test::countRepaints (panel);
+    const auto peak = linearFromDb (-0.5f);
+
+    panel.setReadings (-14.02f, -15.0f, -16.0f, peak);
+    EXPECT_EQ (*repaints, 1);
+    panel.setReadings (-14.04f, -15.0f, -16.0f, peak);   // still "-14.0"
+    EXPECT_EQ (*repaints, 1);
+    panel.setReadings (-13.0f, -15.0f, -16.0f, peak);
+    EXPECT_EQ (*repaints, 2);
+    EXPECT_EQ (panel.momentary, -13.0f);
+    EXPECT_EQ (valueTexts().joinIntoString (" "), "-16.0@accent -15.0@text -13.0@text -0.5dBTP@warn 15.5dB@text");
+}
+
 TEST_F (ReadoutFixture, ClickAsksForAResetAndLeavesTheValues)
 {
     panel.integrated = -9.0f;

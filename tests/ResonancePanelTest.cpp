@@ -3,6 +3,7 @@
 #include "ui/displays/ResonanceDisplay.h"
 #include "ui/theme/Theme.h"
 
+#include "ComponentProbes.h"
 #include "DisplayTestSupport.h"
 #include "EngineFixture.h"
 #include "PanelPicture.h"
@@ -177,6 +178,39 @@ TEST (ResonancePanel, ReadoutTurnsRedAboveEightDecibels)
     EXPECT_EQ (hotPixels (orvo::test::paintPanel (panel), readoutRow), 0);
     panel.display.reduction[20] = 8.1f;
     EXPECT_GT (hotPixels (orvo::test::paintPanel (panel), readoutRow), 50);
+}
+
+TEST (ResonancePanel, RepaintsOnlyWhatChanged)
+{
+    orvo::OrvoMasterProcessor processor;
+    orvo::ResonancePanel panel (processor);
+    panel.setSize (860, 688);
+    auto displayRepaints = orvo::test::countRepaints (panel.display);
+    auto panelRepaints = orvo::test::countRepaints (panel);
+
+    // The spectrum moves on every tick; the strip and its knobs stay as they are.
+    for (int i = 0; i < 5; ++i)
+        panel.refresh();
+    EXPECT_EQ (*displayRepaints, 5);
+    EXPECT_EQ (*panelRepaints, 0);
+
+    // A cut changes the readout once; its decay changes it a few times more
+    // (each new text), then it rests at -0.0 dB.
+    processor.resonanceTamer.displayCuts[30].store (6.0f);
+    panel.refresh();
+    EXPECT_EQ (*panelRepaints, 1);
+    processor.resonanceTamer.displayCuts[30].store (0.0f);
+    for (int i = 0; i < 60; ++i)
+        panel.refresh();
+    const auto settled = *panelRepaints;
+    EXPECT_GT (settled, 5);
+    EXPECT_LT (settled, 40);
+    for (int i = 0; i < 5; ++i)
+        panel.refresh();
+    EXPECT_EQ (*panelRepaints, settled);
+
+    // The readout area is the row the readout is drawn in.
+    EXPECT_EQ (panel.readoutArea(), panel.noteArea.withTrimmedTop (16).withHeight (38));
 }
 
 TEST (ResonancePanel, HearWhatIsRemovedFollowsTheSwitch)

@@ -79,7 +79,8 @@ void ImagerPanel::refresh()
 
     const float target = correlationOf (vectorscope.left, vectorscope.right, Vectorscope::numSamples);
     vectorscope.correlation += (target - vectorscope.correlation) * correlationStep;
-    vectorscope.repaint();
+    vectorscope.repaint (vectorscope.dotArea());
+    vectorscope.repaint (vectorscope.correlationArea());
 }
 
 juce::String ImagerPanel::widthCaption (int band, float percent)

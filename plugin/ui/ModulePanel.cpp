@@ -55,6 +55,24 @@ void ModulePanel::paint (juce::Graphics& g)
 {
     const auto w = getWidth();
     const auto h = getHeight();
+    const auto zones = zonesFor (w, h);
+
+    // Most repaints are of a readout in the strip: the header's text is laid
+    // out only when the header is among what is repainted.
+    if (g.clipRegionIntersects ({ 0, 0, w, juce::jmin (h, 32) }))
+        paintHeader (g);
+
+    if (showStrip && g.clipRegionIntersects (zones.strip))
+    {
+        qv::hw::drawPocket (g, zones.strip.toFloat());
+        paintStrip (g, zones.strip);
+    }
+}
+
+void ModulePanel::paintHeader (juce::Graphics& g)
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
     const auto textHeight = juce::jmax (juce::jmin (h, 32) - 4, 0);
     auto available = w;
 
@@ -74,13 +92,6 @@ void ModulePanel::paint (juce::Graphics& g)
     g.setFont (theme::font (12.5f, false));
     g.drawFittedText (description, 4, 0, juce::jmax (available - 4, 0), textHeight,
                       juce::Justification::centredLeft, 2, 0.85f);
-
-    if (showStrip)
-    {
-        const auto strip = zonesFor (w, h).strip;
-        qv::hw::drawPocket (g, strip.toFloat());
-        paintStrip (g, strip);
-    }
 }
 
 void drawSectionLabel (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& text, juce::Colour colour)

@@ -41,6 +41,8 @@ public:
     static Zones zonesFor (int width, int height);
 
 private:
+    void paintHeader (juce::Graphics&);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModulePanel)
 };
 

@@ -509,18 +509,8 @@ void OrvoMasterEditor::feedMeters()
     inputLevelMeter.setLevels (peaks[0], peaks[1]);
     outputLevelMeter.setLevels (peaks[2], peaks[3]);
 
-    // The readout repaints only when a reading changed.
     const auto& meter = processorRef.outputMeter;
-    const float readings[] = { meter.momentary.load(), meter.shortTerm.load(), meter.integrated.load(), meter.truePeak.load() };
-    float* shown[] = { &loudnessPanel.momentary, &loudnessPanel.shortTerm, &loudnessPanel.integrated, &loudnessPanel.truePeak };
-    bool changed = false;
-    for (int i = 0; i < 4; ++i)
-    {
-        changed = changed || ! (*shown[i] == readings[i]);
-        *shown[i] = readings[i];
-    }
-    if (changed)
-        loudnessPanel.repaint();
+    loudnessPanel.setReadings (meter.momentary.load(), meter.shortTerm.load(), meter.integrated.load(), meter.truePeak.load());
 
     const float gr = processorRef.maximizer.gainReductionDb.exchange (0.0f);
     const float outputPeak = juce::jmax (peaks[2], peaks[3]);

@@ -46,6 +46,7 @@ ResonancePanel::ResonancePanel (OrvoMasterProcessor& p)
     hearRemovedButton.onClick = [this] { processor.hearRemoved.store (hearRemovedButton.getToggleState()); };
     hearRemovedButton.setToggleState (p.hearRemoved.load(), juce::dontSendNotification);
     addAndMakeVisible (hearRemovedButton);
+    shownReadout = readoutText (strongestCut());
 }
 
 ResonancePanel::~ResonancePanel() = default;
@@ -76,10 +77,26 @@ void ResonancePanel::refresh()
         held = held < cut ? cut : held * holdDecay;
     }
 
+    // The spectrum moves all over the display; of the strip only the readout
+    // changes, and only when its text or colour does.
     display.repaint();
-    const int stripHeight = juce::jmin (getHeight(), 200);
-    if (stripHeight > 0 && getWidth() > 0)
-        repaint (0, getHeight() - stripHeight, getWidth(), stripHeight);
+    const auto strongest = strongestCut();
+    const auto readout = readoutText (strongest) + (strongest > hotReadoutDb ? "h" : "");
+    if (readout != shownReadout)
+    {
+        shownReadout = readout;
+        repaint (readoutArea());
+    }
+}
+
+juce::String ResonancePanel::readoutText (float strongest)
+{
+    return "-" + text::oneDecimal (strongest) + " dB";
+}
+
+juce::Rectangle<int> ResonancePanel::readoutArea() const
+{
+    return noteArea.withTrimmedTop (16).withHeight (juce::jmin (38, juce::jmax (noteArea.getHeight() - 16, 0)));
 }
 
 void ResonancePanel::layout (juce::Rectangle<int> controls, juce::Rectangle<int> strip)
@@ -122,7 +139,7 @@ void ResonancePanel::paintStrip (juce::Graphics& g, juce::Rectangle<int> strip)
     const float strongest = strongestCut();
     g.setColour (strongest > hotReadoutDb ? theme::hot : theme::text);
     g.setFont (theme::font (26.0f, true));
-    g.drawText ("-" + text::oneDecimal (strongest) + " dB", note.removeFromTop (38), juce::Justification::centred, true);
+    g.drawText (readoutText (strongest), note.removeFromTop (38), juce::Justification::centred, true);
 
     g.setColour (theme::textDim);
     g.setFont (theme::font (11.0f, false));

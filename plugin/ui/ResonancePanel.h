@@ -25,8 +25,14 @@ public:
     juce::TextButton hearRemovedButton;
     juce::Rectangle<int> noteArea; // under the switch: the strongest-cut readout
 
+    // The strongest-cut readout's text, and where it sits in the panel.
+    static juce::String readoutText (float strongest);
+    juce::Rectangle<int> readoutArea() const;
+
 private:
     std::array<Knob*, 6> knobs();
+
+    juce::String shownReadout; // text and colour last painted
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ResonancePanel)
 };

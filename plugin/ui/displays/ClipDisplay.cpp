@@ -17,7 +17,7 @@ const char* const advice =
     "Past about 3 dB on sustained material the distortion becomes audible: let the limiter do the rest.";
 } // namespace
 
-ClipDisplay::ClipDisplay (OrvoMasterProcessor& p) : processor (p) {}
+ClipDisplay::ClipDisplay (OrvoMasterProcessor& p) : processor (p) { setOpaque (true); }
 ClipDisplay::~ClipDisplay() = default;
 
 bool ClipDisplay::push (float v)
@@ -82,7 +82,7 @@ void ClipDisplay::paint (juce::Graphics& g)
     const auto soft = state.getRawParameterValue ("clip_soft")->load();
 
     // Everything but the bars and their guides changes only with the settings.
-    picture.draw (g, getWidth(), getHeight(), { drive, ceilingDb, soft, 0.0f },
+    picture.drawOverBackdrop (g, *this, { drive, ceilingDb, soft, 0.0f },
                   [&] (juce::Graphics& p) { paintPicture (p, drive, ceilingDb, soft); });
 
     const ClipLayout l ((float) getWidth(), (float) getHeight());

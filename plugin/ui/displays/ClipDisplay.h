@@ -37,7 +37,7 @@ public:
 private:
     void paintPicture (juce::Graphics& g, float drive, float ceilingDb, float soft) const;
 
-    PictureCache picture;
+    PictureCache picture { true };
     int barsOnScreen = 0; // ring entries above 0
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClipDisplay)

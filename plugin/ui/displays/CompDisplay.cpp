@@ -9,7 +9,7 @@
 
 namespace orvo
 {
-CompDisplay::CompDisplay (OrvoMasterProcessor& p) : processor (p) {}
+CompDisplay::CompDisplay (OrvoMasterProcessor& p) : processor (p) { setOpaque (true); }
 CompDisplay::~CompDisplay() = default;
 
 bool CompDisplay::push (float v)
@@ -60,7 +60,7 @@ void CompDisplay::paint (juce::Graphics& g)
     const auto HW = juce::jmax (juce::jmax (HWc - 4.0f, 0.0f) - 26.0f, 0.0f);   // as historyArea()
 
     // Everything but the moving part changes only with the settings.
-    picture.draw (g, getWidth(), getHeight(), { threshold, ratio, (float) model, 0.0f }, [&] (juce::Graphics& p)
+    picture.drawOverBackdrop (g, *this, { threshold, ratio, (float) model, 0.0f }, [&] (juce::Graphics& p)
     {
         qv::hw::drawPocket (p, getLocalBounds().toFloat());
         p.setColour (theme::textDim);

@@ -35,7 +35,7 @@ public:
     float peak = 0.0f;
 
 private:
-    PictureCache picture;
+    PictureCache picture { true };
     int reductionsOnScreen = 0; // ring entries above 0
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CompDisplay)

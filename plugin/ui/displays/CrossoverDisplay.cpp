@@ -22,6 +22,7 @@ CrossoverDisplay::CrossoverDisplay (OrvoMasterProcessor& processor, const juce::
 {
     // Every three-band panel passes the identifiers of its two crossovers.
     jassert (edgeParams[0] != nullptr && edgeParams[1] != nullptr);
+    setOpaque (true);
 }
 
 CrossoverDisplay::~CrossoverDisplay() = default;
@@ -124,8 +125,10 @@ void CrossoverDisplay::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
     const auto area = axis::plotArea (bounds);
-    qv::hw::drawPocket (g, bounds);
-    axis::drawFrequencyGrid (g, area);
+    picture.drawOverBackdrop (g, *this, {}, [&] (juce::Graphics& p) {
+        qv::hw::drawPocket (p, bounds);
+        axis::drawFrequencyGrid (p, area);
+    });
 
     g.setColour (colour.withAlpha ((juce::uint8) 0x2E));
     g.fillPath (analyzer.createPath (area, -90.0f, 0.0f, true));

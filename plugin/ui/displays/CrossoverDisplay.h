@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HeldGesture.h"
+#include "PictureCache.h"
 #include "SpectrumAnalyzer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -61,6 +62,7 @@ private:
     float edgeX (int edge) const;
     void drawEdge (juce::Graphics&, int edge) const;
 
+    PictureCache picture { true }; // the pocket and the grid
     juce::Colour colour;
     std::array<juce::RangedAudioParameter*, 2> edgeParams {};
     HeldGesture gesture;

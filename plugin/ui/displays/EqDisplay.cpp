@@ -62,7 +62,7 @@ void setAndNotify (juce::RangedAudioParameter& parameter, float plainValue)
 }
 } // namespace
 
-EqDisplay::EqDisplay (OrvoMasterProcessor& p) : processor (p) {}
+EqDisplay::EqDisplay (OrvoMasterProcessor& p) : processor (p) { setOpaque (true); }
 
 EqDisplay::~EqDisplay()
 {
@@ -88,6 +88,29 @@ EqDisplay::Band EqDisplay::readBand (int band) const
     b.gain = value ("gain");
     b.q = value ("q");
     return b;
+}
+
+bool EqDisplay::Band::operator== (const Band& other) const
+{
+    return on == other.on && type == other.type && channel == other.channel && freq == other.freq
+        && gain == other.gain && q == other.q;
+}
+
+const EqDisplay::Curves& EqDisplay::currentCurves()
+{
+    std::array<Band, numBands> bands;
+    for (int b = 0; b < numBands; ++b)
+        bands[(size_t) b] = readBand (b);
+    if (bands != curves.bands || selectedBand != curves.selected || processor.sampleRate != curves.rate || plot() != curves.area)
+    {
+        curves.bands = bands;
+        curves.selected = selectedBand;
+        curves.rate = processor.sampleRate;
+        curves.area = plot();
+        curves.selectedBand = createSelectedBandCurve();
+        curves.summed = createSummedCurve();
+    }
+    return curves;
 }
 
 juce::Point<float> EqDisplay::nodeCentre (int band) const
@@ -217,10 +240,11 @@ juce::Path EqDisplay::createSummedCurve() const
 void EqDisplay::paint (juce::Graphics& g)
 {
     const auto area = plot();
-    qv::hw::drawPocket (g, getLocalBounds().toFloat());
-    axis::drawFrequencyGrid (g, area);
-
-    axis::drawGainGrid (g, area);
+    picture.drawOverBackdrop (g, *this, {}, [&] (juce::Graphics& p) {
+        qv::hw::drawPocket (p, getLocalBounds().toFloat());
+        axis::drawFrequencyGrid (p, area);
+        axis::drawGainGrid (p, area);
+    });
 
     g.setColour (theme::textDim.withAlpha ((juce::uint8) 0x2E));
     g.fillPath (inputAnalyzer.createPath (area, -90.0f, 0.0f, true));
@@ -228,11 +252,12 @@ void EqDisplay::paint (juce::Graphics& g)
     g.strokePath (outputAnalyzer.createPath (area, -90.0f, 0.0f, false), juce::PathStrokeType (1.2f));
 
     const int selected = selectedBand;
+    const auto& drawn = currentCurves();
     g.setColour (theme::bandColours[(size_t) selected].withAlpha ((juce::uint8) 0x80));
-    g.strokePath (createSelectedBandCurve(), juce::PathStrokeType (1.2f));
+    g.strokePath (drawn.selectedBand, juce::PathStrokeType (1.2f));
     const bool moduleOn = processor.apvts.getRawParameterValue (id::eqOn)->load() > 0.5f;
     g.setColour (moduleOn ? theme::text : theme::textDim);
-    g.strokePath (createSummedCurve(), juce::PathStrokeType (2.0f));
+    g.strokePath (drawn.summed, juce::PathStrokeType (2.0f));
 
     for (int b = 0; b < numBands; ++b)
     {

@@ -1,9 +1,11 @@
 #pragma once
+#include "PictureCache.h"
 #include "SpectrumAnalyzer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 
 namespace orvo
@@ -27,6 +29,8 @@ public:
         float freq = 1000.0f;
         float gain = 0.0f;
         float q = 1.0f;
+
+        bool operator== (const Band&) const;
     };
 
     static constexpr int numBands = 8;
@@ -67,7 +71,21 @@ private:
     juce::RangedAudioParameter& parameter (int band, const char* key) const;
     void endHeldGestures();
 
+    // The two curves, built again only when a band, the selection, the rate
+    // or the plot changed: the spectra repaint the display on every tick.
+    struct Curves
+    {
+        std::array<Band, numBands> bands;
+        int selected = -1;
+        double rate = 0.0;
+        juce::Rectangle<float> area;
+        juce::Path selectedBand, summed;
+    };
+    const Curves& currentCurves();
+    Curves curves;
+
     OrvoMasterProcessor& processor;
+    PictureCache picture { true }; // the pocket and both grids
     // Parameters whose change gesture a node drag holds open.
     juce::RangedAudioParameter* dragFreqParam = nullptr;
     juce::RangedAudioParameter* dragGainParam = nullptr; // null for cuts and notches

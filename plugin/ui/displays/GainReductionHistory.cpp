@@ -16,6 +16,7 @@ constexpr float reductionScaleDb = 24.0f; // reduction fills the plot from the t
 
 GainReductionHistory::GainReductionHistory()
 {
+    setOpaque (true);
     outDb.fill (silentDb);
     grDb.fill (0.0f);
 }
@@ -33,9 +34,6 @@ void GainReductionHistory::push (float outputPeak, float gainReductionDb, float 
 
 void GainReductionHistory::paint (juce::Graphics& g)
 {
-    qv::hw::drawPocket (g, getLocalBounds().toFloat());
-    g.setFont (theme::font (10.5f, false));
-
     // Plot: the bounds less 10 px left and right and 8 px top and bottom, with
     // a 30 px column on the right for the scale labels.
     const float left = 10.0f, top = 8.0f;
@@ -44,16 +42,20 @@ void GainReductionHistory::paint (juce::Graphics& g)
     const float right = left + plotWidth, bottom = top + plotHeight;
     const auto yOf = [&] (float db) { return bottom - plotHeight * (db + scaleDb) / scaleDb; };
 
-    for (const int db : { 0, -6, -12, -18, -24, -36, -48 })
-    {
-        const float y = yOf ((float) db);
-        g.setColour (theme::outline.withAlpha ((juce::uint8) 0x99));
-        if (right > left)
-            g.drawHorizontalLine (juce::roundToInt (y), left, right);
-        g.setColour (theme::textDim);
-        g.drawText (juce::String (db), juce::Rectangle<float> (right + 2.0f, y - 7.0f, 28.0f, 14.0f),
-                    juce::Justification::centredLeft, true);
-    }
+    picture.drawOverBackdrop (g, *this, {}, [&] (juce::Graphics& p) {
+        qv::hw::drawPocket (p, getLocalBounds().toFloat());
+        p.setFont (theme::font (10.5f, false));
+        for (const int db : { 0, -6, -12, -18, -24, -36, -48 })
+        {
+            const float y = yOf ((float) db);
+            p.setColour (theme::outline.withAlpha ((juce::uint8) 0x99));
+            if (right > left)
+                p.drawHorizontalLine (juce::roundToInt (y), left, right);
+            p.setColour (theme::textDim);
+            p.drawText (juce::String (db), juce::Rectangle<float> (right + 2.0f, y - 7.0f, 28.0f, 14.0f),
+                        juce::Justification::centredLeft, true);
+        }
+    });
 
     // Oldest entry on the left, the newest on the right edge.
     const float step = plotWidth / (float) (length - 1);

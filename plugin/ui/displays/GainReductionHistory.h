@@ -1,4 +1,5 @@
 #pragma once
+#include "PictureCache.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -31,6 +32,7 @@ public:
     void paint (juce::Graphics&) override;
 
 private:
+    PictureCache picture { true }; // the pocket and the level scale
     float ceilingDb = -1.0f;
     std::array<float, length> outDb;
     std::array<float, length> grDb;

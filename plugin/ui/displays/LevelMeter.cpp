@@ -71,10 +71,28 @@ LevelMeter::~LevelMeter() = default;
 
 bool LevelMeter::Picture::operator== (const Picture& other) const
 {
+    return sameBars (other) && readout == other.readout;
+}
+
+bool LevelMeter::Picture::sameBars (const Picture& other) const
+{
     const auto fields = [] (const Picture& p)
-    { return std::tie (p.barL, p.barR, p.markerL, p.markerR, p.markerOverL, p.markerOverR, p.readout); };
+    { return std::tie (p.barL, p.barR, p.markerL, p.markerR, p.markerOverL, p.markerOverR); };
 
     return fields (*this) == fields (other);
+}
+
+LevelMeter::Layout LevelMeter::layout() const
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    Layout l;
+    l.captionHeight = std::min (h, 16.0f);
+    l.readoutHeight = std::min (h - l.captionHeight, 18.0f);
+    l.top = l.captionHeight + 2.0f;
+    l.height = std::max (h - l.captionHeight - l.readoutHeight - 4.0f, 0.0f);
+    l.barWidth = (std::max (w - 8.0f, 0.0f) - 4.0f) / 2.0f;
+    return l;
 }
 
 LevelMeter::Picture LevelMeter::picture() const
@@ -98,9 +116,39 @@ void LevelMeter::setLevels (float peakL, float peakR)
     highestDb = std::max ({ highestDb, levelL, levelR });
 
     // The window's message thread is the host's too: skip repaints that would
-    // draw the same picture, as with silence or levels below the scale.
-    if (! (picture() == before))
-        repaint();
+    // draw the same picture, as with silence or levels below the scale, and
+    // repaint only the rows of each bar between its old and new fill and
+    // marker, and the readout when it changed.
+    const auto after = picture();
+    const auto l = layout();
+    juce::RectangleList<int> changed;
+    if (l.barWidth > 0.0f && l.height > 0.0f)
+    {
+        const auto bottom = l.top + l.height;
+        const auto addRows = [&] (float x, float fromFraction, float toFraction)
+        {
+            const auto yFrom = bottom - fromFraction * l.height, yTo = bottom - toFraction * l.height;
+            changed.add (juce::Rectangle<float> (x, std::min (yFrom, yTo), l.barWidth, std::abs (yFrom - yTo))
+                             .getSmallestIntegerContainer());
+        };
+        // A marker is 1.5 px high and can change colour where it stands.
+        const auto marker = 1.5f / l.height;
+        const auto addBar = [&] (float x, float barFrom, float barTo, float markerFrom, float markerTo, bool overChanged)
+        {
+            if (barFrom != barTo)
+                addRows (x, barFrom, barTo);
+            if (markerFrom != markerTo || overChanged)
+                for (auto fraction : { markerFrom, markerTo })
+                    addRows (x, fraction, fraction - marker);
+        };
+        addBar (4.0f, before.barL, after.barL, before.markerL, after.markerL, before.markerOverL != after.markerOverL);
+        addBar (l.barWidth + 8.0f, before.barR, after.barR, before.markerR, after.markerR, before.markerOverR != after.markerOverR);
+    }
+    if (after.readout != before.readout)
+        changed.add (juce::Rectangle<float> (0.0f, (float) getHeight() - l.readoutHeight, (float) getWidth(), l.readoutHeight)
+                         .getSmallestIntegerContainer());
+    for (const auto& area : changed)
+        repaint (area);
 }
 
 void LevelMeter::mouseDown (const juce::MouseEvent&)
@@ -113,42 +161,39 @@ void LevelMeter::paint (juce::Graphics& g)
 {
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
+    const auto l = layout();
+    const auto hasBars = l.barWidth > 0.0f && l.height > 0.0f;
+    const float barX[] = { 4.0f, l.barWidth + 8.0f };
 
-    const auto captionHeight = std::min (h, 16.0f);
     g.setColour (theme::textDim);
     g.setFont (theme::font (11.0f, true));
-    g.drawText (name, juce::Rectangle<float> (0.0f, 0.0f, w, captionHeight), juce::Justification::centred, true);
+    g.drawText (name, juce::Rectangle<float> (0.0f, 0.0f, w, l.captionHeight), juce::Justification::centred, true);
 
-    const auto readoutHeight = std::min (h - captionHeight, 18.0f);
     const auto readout = highestDb <= blankDb ? juce::String ("-inf") : text::oneDecimal (highestDb);
     g.setColour (highestDb > overDb ? theme::hot : theme::text);
     g.setFont (theme::font (12.0f, true));
-    g.drawText (readout, juce::Rectangle<float> (0.0f, h - readoutHeight, w, readoutHeight),
+    g.drawText (readout, juce::Rectangle<float> (0.0f, h - l.readoutHeight, w, l.readoutHeight),
                 juce::Justification::centred, true);
 
-    const auto top = captionHeight + 2.0f;
-    const auto height = std::max (h - captionHeight - readoutHeight - 4.0f, 0.0f);
-    const auto bottom = top + height;
-    const auto barWidth = (std::max (w - 8.0f, 0.0f) - 4.0f) / 2.0f;
-
-    if (barWidth <= 0.0f || height <= 0.0f)
+    if (! hasBars)
         return;
 
+    const auto bottom = l.top + l.height;
     const auto drawBar = [&] (float x, float levelDb, float markerDb)
     {
         g.setColour (theme::panelHi);
-        g.fillRoundedRectangle (x, top, barWidth, height, 2.0f);
+        g.fillRoundedRectangle (x, l.top, l.barWidth, l.height, 2.0f);
 
         // The gradient spans the whole scale, so a colour marks a height, not a length.
-        const auto filled = scaleFraction (levelDb) * height;
-        g.setGradientFill (juce::ColourGradient (theme::hot, x, top, theme::accent, x, bottom, false));
-        g.fillRect (juce::Rectangle<float> (x, bottom - filled, barWidth, filled));
+        const auto filled = scaleFraction (levelDb) * l.height;
+        g.setGradientFill (juce::ColourGradient (theme::hot, x, l.top, theme::accent, x, bottom, false));
+        g.fillRect (juce::Rectangle<float> (x, bottom - filled, l.barWidth, filled));
 
         g.setColour (markerColour (markerDb));
-        g.fillRect (juce::Rectangle<float> (x, bottom - scaleFraction (markerDb) * height, barWidth, 1.5f));
+        g.fillRect (juce::Rectangle<float> (x, bottom - scaleFraction (markerDb) * l.height, l.barWidth, 1.5f));
     };
 
-    drawBar (4.0f, barDbL, markerDbL);
-    drawBar (barWidth + 8.0f, barDbR, markerDbR);
+    drawBar (barX[0], barDbL, markerDbL);
+    drawBar (barX[1], barDbR, markerDbR);
 }
 } // namespace orvo

@@ -33,9 +33,17 @@ private:
         bool markerOverL, markerOverR;
         float readout;
         bool operator== (const Picture&) const;
+        bool sameBars (const Picture&) const;
+    };
+
+    // Where the caption, the bars and the readout sit.
+    struct Layout
+    {
+        float captionHeight, readoutHeight, top, height, barWidth;
     };
 
     Picture picture() const;
+    Layout layout() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LevelMeter)
 };

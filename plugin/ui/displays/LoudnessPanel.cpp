@@ -3,6 +3,8 @@
 #include "../theme/NumberText.h"
 #include "../theme/Theme.h"
 
+#include <array>
+
 namespace orvo
 {
 namespace
@@ -34,6 +36,28 @@ struct Row
     float valueFontHeight;
     juce::Colour colour;
 };
+
+// The panel's rows for the given readings, from the top.
+std::array<Row, 5> rowsFor (float integrated, float shortTerm, float momentary, float truePeak)
+{
+    const auto tp = truePeakDb (truePeak);
+    // The timer reads the true peak and the integrated loudness one after the other,
+    // so a reset can fall between them: a ratio needs both to hold a value.
+    const auto plr = holdsValue (tp) && holdsValue (integrated) ? tp - integrated : noValueDb;
+    return { {
+        { "Integrated", integrated, "", 30.0f, 22.0f, theme::accent },
+        { "Short-term", shortTerm, "", 20.0f, 14.0f, theme::text },
+        { "Momentary", momentary, "", 20.0f, 14.0f, theme::text },
+        { "True peak", tp, " dBTP", 20.0f, 14.0f, tp > -1.0f ? theme::warn : theme::text },
+        { "PLR (punch)", plr, " dB", 20.0f, 14.0f, holdsValue (plr) && plr < 7.0f ? theme::warn : theme::text },
+    } };
+}
+
+// What a row shows of its value: the text and its colour.
+juce::String shownValue (const Row& row)
+{
+    return valueText (row.value, row.unit) + row.colour.toString();
+}
 } // namespace
 
 LoudnessPanel::LoudnessPanel() = default;
@@ -46,32 +70,49 @@ void LoudnessPanel::mouseDown (const juce::MouseEvent&)
         onReset();
 }
 
+juce::Rectangle<float> LoudnessPanel::rowsArea() const
+{
+    auto area = juce::Rectangle<float> (8.0f, 6.0f, std::max ((float) getWidth() - 16.0f, 0.0f),
+                                        std::max ((float) getHeight() - 12.0f, 0.0f));
+    area.removeFromTop (16.0f);
+    return area;
+}
+
+void LoudnessPanel::setReadings (float newMomentary, float newShortTerm, float newIntegrated, float newTruePeak)
+{
+    const auto before = rowsFor (integrated, shortTerm, momentary, truePeak);
+    momentary = newMomentary;
+    shortTerm = newShortTerm;
+    integrated = newIntegrated;
+    truePeak = newTruePeak;
+    const auto after = rowsFor (integrated, shortTerm, momentary, truePeak);
+
+    // Only the rows whose text or colour changed are repainted.
+    auto area = rowsArea();
+    juce::Rectangle<float> changed;
+    for (size_t i = 0; i < after.size(); ++i)
+    {
+        const auto rowArea = area.removeFromTop (after[i].height);
+        if (shownValue (before[i]) != shownValue (after[i]))
+            changed = changed.isEmpty() ? rowArea : changed.getUnion (rowArea);
+    }
+    if (! changed.isEmpty())
+        repaint (changed.getSmallestIntegerContainer());
+}
+
 void LoudnessPanel::paint (juce::Graphics& g)
 {
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
+    const auto rows = rowsFor (integrated, shortTerm, momentary, truePeak);
 
     g.setColour (theme::panelHi);
     g.fillRoundedRectangle (0.0f, 0.0f, w, h, 6.0f);
 
     auto area = juce::Rectangle<float> (8.0f, 6.0f, std::max (w - 16.0f, 0.0f), std::max (h - 12.0f, 0.0f));
-
     g.setColour (theme::textDim);
     g.setFont (theme::font (11.0f, true));
     g.drawText ("OUTPUT LOUDNESS", area.removeFromTop (16.0f), juce::Justification::centredLeft, true);
-
-    const auto tp = truePeakDb (truePeak);
-    // The timer reads the true peak and the integrated loudness one after the other,
-    // so a reset can fall between them: a ratio needs both to hold a value.
-    const auto plr = holdsValue (tp) && holdsValue (integrated) ? tp - integrated : noValueDb;
-
-    const Row rows[] = {
-        { "Integrated", integrated, "", 30.0f, 22.0f, theme::accent },
-        { "Short-term", shortTerm, "", 20.0f, 14.0f, theme::text },
-        { "Momentary", momentary, "", 20.0f, 14.0f, theme::text },
-        { "True peak", tp, " dBTP", 20.0f, 14.0f, tp > -1.0f ? theme::warn : theme::text },
-        { "PLR (punch)", plr, " dB", 20.0f, 14.0f, holdsValue (plr) && plr < 7.0f ? theme::warn : theme::text },
-    };
 
     for (const auto& row : rows)
     {

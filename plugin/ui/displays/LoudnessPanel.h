@@ -17,6 +17,10 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
 
+    // The timer's readings (the fields below); repaints the rows whose text
+    // or colour they change.
+    void setReadings (float momentary, float shortTerm, float integrated, float truePeak);
+
     std::function<void()> onReset;
     // LUFS; -99 or less means no value yet.
     float momentary = -100.0f;
@@ -26,6 +30,9 @@ public:
     float truePeak = 0.0f;
 
 private:
+    // The five rows, under the caption and above the footer.
+    juce::Rectangle<float> rowsArea() const;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LoudnessPanel)
 };
 } // namespace orvo

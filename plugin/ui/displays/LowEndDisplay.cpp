@@ -76,6 +76,7 @@ void drawBar (juce::Graphics& g, juce::Rectangle<float> row, float share, juce::
 LowEndDisplay::LowEndDisplay (OrvoMasterProcessor& processor)
     : freqParam (processor.apvts.getParameter ("le_freq"))
 {
+    setOpaque (true);
 }
 
 LowEndDisplay::~LowEndDisplay() = default;
@@ -164,39 +165,45 @@ float LowEndDisplay::subShare (const LowEndAnalysis& a)
     return 1.0f / (1.0f + std::pow (10.0f, (a.bassDb - a.subDb) / 10.0f));
 }
 
-void LowEndDisplay::paint (juce::Graphics& g)
+void LowEndDisplay::paintPicture (juce::Graphics& p) const
 {
     const LowEndLayout plot (getLocalBounds());
-    const auto moduleColour = theme::moduleColours[1];
-
-    qv::hw::drawPocket (g, getLocalBounds().toFloat());
-    g.setFont (theme::font (10.5f, false));
+    qv::hw::drawPocket (p, getLocalBounds().toFloat());
+    p.setFont (theme::font (10.5f, false));
 
     for (float hz : { 20.0f, 30.0f, 40.0f, 50.0f, 60.0f, 80.0f, 100.0f, 150.0f, 200.0f, 300.0f, 400.0f, 500.0f })
     {
         const float x = plot.xOf (hz);
-        g.setColour (theme::outline.withAlpha ((juce::uint8) 0x99));
+        p.setColour (theme::outline.withAlpha ((juce::uint8) 0x99));
         if (plot.height > 0.0f)
-            g.fillRect (juce::Rectangle<float> ((float) juce::roundToInt (x), plot.top, 1.0f, plot.height));
-        g.setColour (theme::textDim);
-        g.drawText (juce::String ((int) hz), juce::Rectangle<float> (x - 15.0f, plot.bottom - 14.0f, 30.0f, 12.0f),
+            p.fillRect (juce::Rectangle<float> ((float) juce::roundToInt (x), plot.top, 1.0f, plot.height));
+        p.setColour (theme::textDim);
+        p.drawText (juce::String ((int) hz), juce::Rectangle<float> (x - 15.0f, plot.bottom - 14.0f, 30.0f, 12.0f),
                     juce::Justification::centred, true);
     }
 
     // The zone where techno kicks usually sit, and the sub and body names.
     const float kickLeft = plot.xOf (50.0f), kickRight = plot.xOf (62.0f);
-    g.setColour (theme::warn.withAlpha ((juce::uint8) 0x1a));
-    g.fillRect (juce::Rectangle<float> (kickLeft, plot.top, kickRight - kickLeft, plot.height));
-    g.setFont (theme::font (10.5f, true));
-    g.setColour (theme::warn.withAlpha ((juce::uint8) 0xb2));
-    g.drawText ("TYPICAL TECHNO KICK", juce::Rectangle<float> (kickLeft - 50.0f, 10.0f, kickRight - kickLeft + 100.0f, 12.0f),
+    p.setColour (theme::warn.withAlpha ((juce::uint8) 0x1a));
+    p.fillRect (juce::Rectangle<float> (kickLeft, plot.top, kickRight - kickLeft, plot.height));
+    p.setFont (theme::font (10.5f, true));
+    p.setColour (theme::warn.withAlpha ((juce::uint8) 0xb2));
+    p.drawText ("TYPICAL TECHNO KICK", juce::Rectangle<float> (kickLeft - 50.0f, 10.0f, kickRight - kickLeft + 100.0f, 12.0f),
                 juce::Justification::centred, true);
     const float subEdge = plot.xOf (60.0f), bassEdge = plot.xOf (250.0f);
-    g.setColour (theme::textDim.withAlpha ((juce::uint8) 0xcc));
-    g.drawText ("SUB", juce::Rectangle<float> (plot.left, plot.bottom - 30.0f, subEdge - plot.left, 12.0f),
+    p.setColour (theme::textDim.withAlpha ((juce::uint8) 0xcc));
+    p.drawText ("SUB", juce::Rectangle<float> (plot.left, plot.bottom - 30.0f, subEdge - plot.left, 12.0f),
                 juce::Justification::centred, true);
-    g.drawText ("BASS / KICK BODY", juce::Rectangle<float> (subEdge, plot.bottom - 30.0f, bassEdge - subEdge, 12.0f),
+    p.drawText ("BASS / KICK BODY", juce::Rectangle<float> (subEdge, plot.bottom - 30.0f, bassEdge - subEdge, 12.0f),
                 juce::Justification::centred, true);
+}
+
+void LowEndDisplay::paint (juce::Graphics& g)
+{
+    const LowEndLayout plot (getLocalBounds());
+    const auto moduleColour = theme::moduleColours[1];
+
+    picture.drawOverBackdrop (g, *this, {}, [&] (juce::Graphics& p) { paintPicture (p); });
 
     // Spectrum, interpolated between the transform's bins.
     const auto& levels = analysis.levels;

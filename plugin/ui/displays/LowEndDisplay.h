@@ -2,6 +2,7 @@
 
 #include "HeldGesture.h"
 #include "LowEndAnalysis.h"
+#include "PictureCache.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -45,6 +46,11 @@ public:
 
 private:
     float crossoverHz() const;
+    // The pocket, the grid, the kick zone and the zone names: all that lies
+    // under the spectrum and never moves.
+    void paintPicture (juce::Graphics&) const;
+
+    PictureCache picture { true };
 
     bool hovering = false;
     bool dragging = false;

@@ -60,7 +60,7 @@ void drawLevelGrid (juce::Graphics& g, juce::Rectangle<float> area)
 }
 } // namespace
 
-MatchDisplay::MatchDisplay (OrvoMasterProcessor& p) : processor (p) {}
+MatchDisplay::MatchDisplay (OrvoMasterProcessor& p) : processor (p) { setOpaque (true); }
 
 MatchDisplay::~MatchDisplay() = default;
 
@@ -106,9 +106,11 @@ void MatchDisplay::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
     const auto area = axis::plotArea (bounds);
-    qv::hw::drawPocket (g, bounds);
-    axis::drawFrequencyGrid (g, area);
-    drawLevelGrid (g, area);
+    picture.drawOverBackdrop (g, *this, {}, [&] (juce::Graphics& p) {
+        qv::hw::drawPocket (p, bounds);
+        axis::drawFrequencyGrid (p, area);
+        drawLevelGrid (p, area);
+    });
 
     const bool referenceLearned = processor.refBandLevelsValid;
     const bool trackLearned = processor.srcBandLevelsValid;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PictureCache.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace orvo
@@ -27,6 +29,7 @@ public:
 
 private:
     OrvoMasterProcessor& processor;
+    PictureCache picture { true }; // the pocket and both grids
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MatchDisplay)
 };

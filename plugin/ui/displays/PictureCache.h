@@ -33,12 +33,43 @@ public:
         g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale));
     }
 
+    // The picture of an opaque component, which its window no longer paints
+    // under: it starts from what the window shows there (see paintBackdrop),
+    // so whatever it leaves uncovered, such as the corners of a rounded
+    // pocket, keeps the window's body. It is also drawn again when the
+    // component moves in its window. Build the cache as PictureCache (true).
+    template <typename PaintPicture>
+    void drawOverBackdrop (juce::Graphics& g, juce::Component& component, const Key& key, PaintPicture&& paintPicture)
+    {
+        const auto place = placeInWindow (component);
+        if (place != backdropPlace)
+        {
+            backdropPlace = place;
+            image = {};
+        }
+        draw (g, component.getWidth(), component.getHeight(), key, [&] (juce::Graphics& picture) {
+            paintBackdrop (picture, component);
+            paintPicture (picture);
+        });
+    }
+
+    // Paints, in the component's coordinates, what its ancestors draw under
+    // it: their own paint without their children, from the nearest opaque
+    // ancestor down. Without an opaque ancestor it starts from the window's
+    // body colour.
+    static void paintBackdrop (juce::Graphics& g, juce::Component& component);
+
     // An opaque picture (one that fills every pixel) is kept without alpha.
     explicit PictureCache (bool opaque = false) : format (opaque ? juce::Image::RGB : juce::Image::ARGB) {}
 
 private:
+    // The component's bounds in its nearest opaque ancestor, and that
+    // ancestor's size.
+    static std::array<int, 6> placeInWindow (juce::Component& component);
+
     juce::Image::PixelFormat format;
     juce::Image image;
     Key cachedKey {};
+    std::array<int, 6> backdropPlace {};
 };
 } // namespace orvo

@@ -16,7 +16,7 @@ float cutToY (float db, juce::Rectangle<float> plot)
 }
 } // namespace
 
-ResonanceDisplay::ResonanceDisplay (OrvoMasterProcessor& p) : processor (p) {}
+ResonanceDisplay::ResonanceDisplay (OrvoMasterProcessor& p) : processor (p) { setOpaque (true); }
 ResonanceDisplay::~ResonanceDisplay() = default;
 
 juce::Path ResonanceDisplay::cutShape (juce::Rectangle<float> plot) const
@@ -36,16 +36,18 @@ void ResonanceDisplay::paint (juce::Graphics& g)
     const auto bounds = getLocalBounds().toFloat();
     const auto plot = axis::plotArea (bounds);
     const auto moduleColour = theme::moduleColours[8];
-    qv::hw::drawPocket (g, bounds);
 
+    // The pocket, the tinted range and the grid change only with the range.
     const float lo = processor.apvts.getRawParameterValue ("res_lo")->load();
     const float hi = processor.apvts.getRawParameterValue ("res_hi")->load();
-    const float rangeLeft = axis::frequencyToX (juce::jmin (lo, hi), plot);
-    const float rangeRight = axis::frequencyToX (juce::jmax (lo, hi), plot);
-    g.setColour (moduleColour.withAlpha ((juce::uint8) 0x12));
-    g.fillRect (juce::Rectangle<float> (rangeLeft, plot.getY(), rangeRight - rangeLeft, plot.getHeight()));
-
-    axis::drawFrequencyGrid (g, plot);
+    picture.drawOverBackdrop (g, *this, { lo, hi, 0.0f, 0.0f }, [&] (juce::Graphics& p) {
+        qv::hw::drawPocket (p, bounds);
+        const float rangeLeft = axis::frequencyToX (juce::jmin (lo, hi), plot);
+        const float rangeRight = axis::frequencyToX (juce::jmax (lo, hi), plot);
+        p.setColour (moduleColour.withAlpha ((juce::uint8) 0x12));
+        p.fillRect (juce::Rectangle<float> (rangeLeft, plot.getY(), rangeRight - rangeLeft, plot.getHeight()));
+        axis::drawFrequencyGrid (p, plot);
+    });
 
     g.setColour (moduleColour.withAlpha ((juce::uint8) 0x29));
     g.fillPath (analyzer.createPath (plot, -90.0f, 0.0f, true));

@@ -1,4 +1,5 @@
 #pragma once
+#include "PictureCache.h"
 #include "SpectrumAnalyzer.h"
 #include "dsp/ResonanceTamer.h"
 
@@ -34,6 +35,8 @@ public:
     float reduction[numSlots] {}; // held cut in dB per slot, written by the panel
 
 private:
+    PictureCache picture { true };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ResonanceDisplay)
 };
 } // namespace orvo

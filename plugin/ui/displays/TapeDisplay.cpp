@@ -9,7 +9,7 @@
 
 namespace orvo
 {
-TapeDisplay::TapeDisplay (OrvoMasterProcessor& p) : processor (p) {}
+TapeDisplay::TapeDisplay (OrvoMasterProcessor& p) : processor (p) { setOpaque (true); }
 TapeDisplay::~TapeDisplay() = default;
 
 float TapeDisplay::saturationDb (float inputDb, float drivePercent)
@@ -62,7 +62,7 @@ void TapeDisplay::paint (juce::Graphics& g)
     auto xOf = [&] (float dB) { return 12.0f + PW * (dB + 24.0f) / 30.0f; };
 
     // Everything but the loudest-moment marker changes only with the settings and the rate.
-    picture.draw (g, getWidth(), getHeight(), { drivePercent, bump, (float) speed, (float) processor.sampleRate }, [&] (juce::Graphics& p)
+    picture.drawOverBackdrop (g, *this, { drivePercent, bump, (float) speed, (float) processor.sampleRate }, [&] (juce::Graphics& p)
     {
         qv::hw::drawPocket (p, getLocalBounds().toFloat());
         p.setColour (theme::textDim);

@@ -30,7 +30,7 @@ public:
     float loudest = 0.0f; // held saturator input level, linear; the Tape panel feeds it
 
 private:
-    PictureCache picture;
+    PictureCache picture { true };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TapeDisplay)
 };

@@ -14,7 +14,23 @@ constexpr float halfSqrt2 = 0.70710677f;
 constexpr float spokeSin = 0.7068252f, spokeCos = 0.7073882f;
 } // namespace
 
-Vectorscope::Vectorscope (OrvoMasterProcessor& p) : processor (p) {}
+namespace
+{
+// The correlation row: the track from x 82, and the value's column on the right.
+struct MeterRow
+{
+    float mw, mh, tw;
+
+    MeterRow (float width, float meterHeight)
+        : mw (juce::jmax (width - 24.0f, 0.0f)),
+          mh (juce::jmax (meterHeight - 12.0f, 0.0f)),
+          tw (juce::jmax (juce::jmax (mw - 70.0f, 0.0f) - 24.0f, 0.0f))
+    {
+    }
+};
+} // namespace
+
+Vectorscope::Vectorscope (OrvoMasterProcessor& p) : processor (p) { setOpaque (true); }
 Vectorscope::~Vectorscope() = default;
 
 Vectorscope::Geometry Vectorscope::geometryFor (float width, float height)
@@ -47,58 +63,98 @@ juce::Point<float> Vectorscope::dotFor (float l, float r, juce::Point<float> ori
 void Vectorscope::paint (juce::Graphics& g)
 {
     const float W = (float) getWidth(), H = (float) getHeight();
-    qv::hw::drawPocket (g, { 0.0f, 0.0f, W, H });
-
     const auto geometry = geometryFor (W, H);
     const auto O = geometry.origin;
     const float R = geometry.radius;
 
-    g.setColour (theme::outline);
-    juce::Path arc;
-    arc.addCentredArc (O.x, O.y, R, R, 0.0f, -juce::MathConstants<float>::halfPi, juce::MathConstants<float>::halfPi, true);
-    g.strokePath (arc, juce::PathStrokeType (1.0f));
-    g.drawLine (O.x, O.y, O.x - spokeSin * R, O.y - spokeCos * R, 1.0f);
-    g.drawLine (O.x, O.y, O.x, O.y - R, 1.0f);
-    g.drawLine (O.x, O.y, O.x + spokeSin * R, O.y - spokeCos * R, 1.0f);
+    // The dots stay inside the half-disc, above the meter row, so the rest
+    // lies under nothing that moves.
+    picture.drawOverBackdrop (g, *this, {}, [&] (juce::Graphics& p) {
+        qv::hw::drawPocket (p, { 0.0f, 0.0f, W, H });
+        p.setColour (theme::outline);
+        juce::Path arc;
+        arc.addCentredArc (O.x, O.y, R, R, 0.0f, -juce::MathConstants<float>::halfPi, juce::MathConstants<float>::halfPi, true);
+        p.strokePath (arc, juce::PathStrokeType (1.0f));
+        p.drawLine (O.x, O.y, O.x - spokeSin * R, O.y - spokeCos * R, 1.0f);
+        p.drawLine (O.x, O.y, O.x, O.y - R, 1.0f);
+        p.drawLine (O.x, O.y, O.x + spokeSin * R, O.y - spokeCos * R, 1.0f);
 
-    g.setColour (theme::textDim);
-    g.setFont (theme::font (10.5f, false));
-    g.drawText ("L", juce::Rectangle<float> (O.x - 0.74f * R - 14.0f, O.y - 0.74f * R - 16.0f, 14.0f, 12.0f),
-                juce::Justification::centred, false);
-    g.drawText ("R", juce::Rectangle<float> (O.x + 0.74f * R, O.y - 0.74f * R - 16.0f, 14.0f, 12.0f),
-                juce::Justification::centred, false);
+        p.setColour (theme::textDim);
+        p.setFont (theme::font (10.5f, false));
+        p.drawText ("L", juce::Rectangle<float> (O.x - 0.74f * R - 14.0f, O.y - 0.74f * R - 16.0f, 14.0f, 12.0f),
+                    juce::Justification::centred, false);
+        p.drawText ("R", juce::Rectangle<float> (O.x + 0.74f * R, O.y - 0.74f * R - 16.0f, 14.0f, 12.0f),
+                    juce::Justification::centred, false);
+        drawMeterTrack (p, W, geometry.meterTop, H - geometry.meterTop);
+    });
 
-    // Every second sample, as small squares straight into the context.
-    const float k = scale (R);
-    g.setColour (theme::moduleColours[4].withAlpha ((juce::uint8) 0x8C));
-    for (int i = 0; i < numSamples; i += 2)
+    // Every second sample, as small squares straight into the context. A
+    // wide, low scope reaches into the meter row, whose track stays on top.
     {
-        const auto dot = dotFor (left[i], right[i], O, k);
-        if (dot.y >= O.y - R - 2.0f && dot.x > O.x - R - 2.0f && dot.x < O.x + R + 2.0f)
-            g.fillRect (dot.x, dot.y, 1.6f, 1.6f);
+        juce::Graphics::ScopedSaveState saved (g);
+        g.excludeClipRegion (meterTrack (W, geometry.meterTop, H - geometry.meterTop).getSmallestIntegerContainer());
+        const float k = scale (R);
+        g.setColour (theme::moduleColours[4].withAlpha ((juce::uint8) 0x8C));
+        for (int i = 0; i < numSamples; i += 2)
+        {
+            const auto dot = dotFor (left[i], right[i], O, k);
+            if (dot.y >= O.y - R - 2.0f && dot.x > O.x - R - 2.0f && dot.x < O.x + R + 2.0f)
+                g.fillRect (dot.x, dot.y, 1.6f, 1.6f);
+        }
     }
 
     drawCorrelationMeter (g, W, geometry.meterTop, H - geometry.meterTop);
 }
 
+
+juce::Rectangle<int> Vectorscope::dotArea() const
+{
+    // paint keeps the dots at or below O.y - R - 2 and within R + 2 of the
+    // centre line; mirrored into the upper half, none reaches below O.y.
+    const auto geometry = geometryFor ((float) getWidth(), (float) getHeight());
+    const auto O = geometry.origin;
+    const float R = geometry.radius;
+    return juce::Rectangle<float> (O.x - R - 2.0f, O.y - R - 2.0f, 2.0f * R + 6.0f, R + 6.0f)
+        .getSmallestIntegerContainer().getIntersection (getLocalBounds());
+}
+
+juce::Rectangle<int> Vectorscope::correlationArea() const
+{
+    const float W = (float) getWidth(), H = (float) getHeight();
+    const auto top = geometryFor (W, H).meterTop;
+    const MeterRow row (W, H - top);
+    // From the bar's track to the right edge of the value's text.
+    return juce::Rectangle<float> (82.0f, top + 6.0f, juce::jmax (row.mw + 12.0f - 82.0f, row.tw), row.mh)
+        .getSmallestIntegerContainer().getIntersection (getLocalBounds());
+}
+
+juce::Rectangle<float> Vectorscope::meterTrack (float W, float top, float meterHeight)
+{
+    const MeterRow row (W, meterHeight);
+    return { 82.0f, top + 6.0f, row.tw, row.mh };
+}
+
+void Vectorscope::drawMeterTrack (juce::Graphics& g, float W, float top, float meterHeight)
+{
+    const MeterRow row (W, meterHeight);
+    g.setColour (theme::panelHi);
+    g.fillRoundedRectangle (meterTrack (W, top, meterHeight), 3.0f);
+    g.setColour (theme::textDim);
+    g.setFont (theme::font (11.0f, false));
+    g.drawText ("Correlation", juce::Rectangle<float> (12.0f, top + 6.0f, 68.0f, row.mh), juce::Justification::centredLeft, true);
+}
+
 void Vectorscope::drawCorrelationMeter (juce::Graphics& g, float W, float top, float meterHeight) const
 {
-    const float mw = juce::jmax (W - 24.0f, 0.0f);
-    const float mh = juce::jmax (meterHeight - 12.0f, 0.0f);
-    const float tw = juce::jmax (juce::jmax (mw - 70.0f, 0.0f) - 24.0f, 0.0f);
-
-    g.setColour (theme::panelHi);
-    g.fillRoundedRectangle (82.0f, top + 6.0f, tw, mh, 3.0f);
-
-    const float xm = 82.0f + tw / 2.0f;
-    const float xc = 82.0f + (correlation + 1.0f) / 2.0f * tw;
+    const MeterRow row (W, meterHeight);
+    const float xm = 82.0f + row.tw / 2.0f;
+    const float xc = 82.0f + (correlation + 1.0f) / 2.0f * row.tw;
     g.setColour (correlation < 0.0f ? theme::hot : theme::accent);
-    g.fillRect (juce::jmin (xc, xm), top + 8.0f, std::abs (xc - xm), juce::jmax (mh - 4.0f, 0.0f));
+    g.fillRect (juce::jmin (xc, xm), top + 8.0f, std::abs (xc - xm), juce::jmax (row.mh - 4.0f, 0.0f));
 
     g.setColour (theme::textDim);
     g.setFont (theme::font (11.0f, false));
-    g.drawText ("Correlation", juce::Rectangle<float> (12.0f, top + 6.0f, 68.0f, mh), juce::Justification::centredLeft, true);
-    g.drawText (juce::String (correlation, 2), juce::Rectangle<float> (mw - 18.0f, top + 6.0f, 30.0f, mh),
+    g.drawText (juce::String (correlation, 2), juce::Rectangle<float> (row.mw - 18.0f, top + 6.0f, 30.0f, row.mh),
                 juce::Justification::centredRight, true);
 }
 } // namespace orvo

@@ -1,4 +1,5 @@
 #pragma once
+#include "PictureCache.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace orvo
@@ -34,13 +35,22 @@ public:
     // A sample pair's dot, mirrored through the origin into the upper half.
     static juce::Point<float> dotFor (float left, float right, juce::Point<float> origin, float scale);
 
+    // The parts that move: where the dots can land, and the correlation
+    // bar with its value. The rest is a still picture.
+    juce::Rectangle<int> dotArea() const;
+    juce::Rectangle<int> correlationArea() const;
+
     OrvoMasterProcessor& processor;
     float left[numSamples] {};   // oldest first
     float right[numSamples] {};
     float correlation = 0.0f;    // smoothed, -1 to +1
 
 private:
+    static juce::Rectangle<float> meterTrack (float width, float meterTop, float meterHeight);
+    static void drawMeterTrack (juce::Graphics&, float width, float meterTop, float meterHeight);
     void drawCorrelationMeter (juce::Graphics&, float width, float meterTop, float meterHeight) const;
+
+    PictureCache picture { true };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Vectorscope)
 };
