@@ -192,3 +192,21 @@ TEST (MatchDisplayPicture, CorrectionFittedFromTheLoopAndABrighterReference)
     EXPECT_EQ (orvo::test::paintCountingNonFinite (display, 860, 448, &picture), 0);
     orvo::test::writeSnapshot (picture, "MatchDisplay");
 }
+
+TEST_F (MatchDisplayFixture, WhileTheAudioThreadHoldsTheGainsTheLastCopyIsDrawn)
+{
+    const auto area = orvo::axis::plotArea (display.getLocalBounds().toFloat());
+    std::array<float, 15> first {};
+    first[8] = 6.0f;   // a bell at 1 kHz
+    stage (first);
+    const auto drawnFirst = orvo::test::vertices (display.correctionPath (area));
+
+    {
+        // As the audio thread does while it takes new gains.
+        const juce::SpinLock::ScopedLockType held (engine->matchEq.stagingLock);
+        for (auto& gain : engine->matchEq.stagedGains)
+            gain = -6.0f;
+        EXPECT_EQ (orvo::test::vertices (display.correctionPath (area)), drawnFirst) << "no wait, the last copy";
+    }
+    EXPECT_NE (orvo::test::vertices (display.correctionPath (area)), drawnFirst) << "the new gains once free";
+}

@@ -75,16 +75,19 @@ juce::String MatchDisplay::stateText (bool referenceLearned, bool trackLearned)
     return "Nothing learned yet. Step 1: a reference. Step 2: your track.";
 }
 
-juce::Path MatchDisplay::correctionPath (juce::Rectangle<float> area) const
+juce::Path MatchDisplay::correctionPath (juce::Rectangle<float> area)
 {
-    float gains[MatchEq::numBands];
     {
-        // Shared with the audio thread, which only ever tries this lock.
-        const juce::SpinLock::ScopedLockType lock (processor.matchEq.stagingLock);
-        std::copy (processor.matchEq.stagedGains, processor.matchEq.stagedGains + MatchEq::numBands, gains);
+        // The audio thread holds this lock while it takes new gains; the
+        // window never waits for it.
+        const juce::SpinLock::ScopedTryLockType lock (processor.matchEq.stagingLock);
+        if (lock.isLocked())
+            std::copy (processor.matchEq.stagedGains, processor.matchEq.stagedGains + MatchEq::numBands, shownGains);
+        else
+            repaint();
     }
     const float amount = processor.apvts.getRawParameterValue ("match_amount")->load() * 0.01f;
-    const auto response = MatchEq::responseFor (gains, amount, processor.sampleRate);
+    const auto response = MatchEq::responseFor (shownGains, amount, processor.sampleRate);
 
     juce::Path path;
     for (int column = 0;; ++column)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PictureCache.h"
+#include "../../dsp/MatchEq.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -22,14 +23,17 @@ public:
     void paint (juce::Graphics&) override;
 
     // The correction over `area` (-18..+18 dB) from the staged gains and
-    // "match_amount": one vertex every 2 px from the left edge.
-    juce::Path correctionPath (juce::Rectangle<float> area) const;
+    // "match_amount": one vertex every 2 px from the left edge. The gains are
+    // copied only when the audio thread is not holding them; otherwise the
+    // last copy is drawn and the display asks to be painted again.
+    juce::Path correctionPath (juce::Rectangle<float> area);
     // The line at the top left for the two learned states.
     static juce::String stateText (bool referenceLearned, bool trackLearned);
 
 private:
     OrvoMasterProcessor& processor;
     PictureCache picture { true }; // the pocket and both grids
+    float shownGains[MatchEq::numBands] {}; // the staged gains last copied
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MatchDisplay)
 };
