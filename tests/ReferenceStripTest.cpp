@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ComponentProbes.h"
 #include "PluginProcessor.h"
 #include "ui/ReferenceStrip.h"
@@ -90,4 +92,28 @@ TEST (ReferenceStrip, QuietSlicesAndANarrowStripStillDrawEveryBar)
     f.load (1.0f, std::vector<float> (400, 1.0f));
     PaintedComponent narrow (f.strip);
     EXPECT_TRUE (isLit (narrow.pixel (3, 14))) << narrow.pixel (3, 14).toDisplayString (true);
+}
+
+TEST (ReferenceStrip, TheTickRepaintsOnlyWhenWhatItShowsChanged)
+{
+    StripFixture f;
+    f.strip.setSize (288, 28);
+    auto repaints = orvo::test::countRepaints (f.strip);
+
+    struct Tick { std::function<void()> change; int repaintsAfter; const char* what; };
+    const Tick ticks[] = {
+        { [] {}, 0, "the empty strip is what was painted" },
+        { [&] { f.load (0.1012f, std::vector<float> (400, 0.5f)); }, 1, "a track is loaded" },
+        { [] {}, 1, "nothing changed" },
+        { [&] { f.processor.referencePosition = 0.1014f; }, 1, "the play head moves within one bar" },
+        { [&] { f.processor.referencePosition = 0.2f; }, 2, "the play head lights more bars" },
+        { [&] { f.load (0.2f, std::vector<float> (400, 0.25f)); }, 3, "another track, same name and place" },
+        { [&] { f.processor.referenceLoaded = false; }, 4, "the track is removed" },
+    };
+    for (const auto& tick : ticks)
+    {
+        tick.change();
+        f.strip.refresh();
+        EXPECT_EQ (*repaints, tick.repaintsAfter) << tick.what;
+    }
 }

@@ -456,7 +456,7 @@ void OrvoMasterEditor::timerCallback()
     }
 
     updateListeningRow();
-    referenceStrip.repaint();
+    referenceStrip.refresh();
     updateAssistantControls();
 
     if (presetBox.getNumItems() > 0 && presetBox.getSelectedId() != processorRef.getCurrentProgram() + 1)

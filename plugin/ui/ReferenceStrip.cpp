@@ -29,6 +29,20 @@ void ReferenceStrip::seekTo (float x)
     processor.referenceSeek.exchange (juce::jlimit (0.0f, 1.0f, (x - 3.0f) / juce::jmax (w - 6.0f, 1.0f)));
 }
 
+void ReferenceStrip::refresh()
+{
+    Shown now;
+    now.loaded = processor.referenceLoaded.load();
+    const auto& overview = processor.referenceOverview;
+    now.overview = overview.data();
+    now.name = processor.referenceName;
+    const float played = processor.referencePosition.load();
+    const auto n = (float) overview.size();
+    for (size_t i = 0; i < overview.size() && played > (float) i / n; ++i)
+        ++now.playedBars;   // the bars paint() lights
+    shown.show (*this, getLocalBounds(), now);
+}
+
 void ReferenceStrip::paint (juce::Graphics& g)
 {
     const float w = (float) getWidth(), h = (float) getHeight();
