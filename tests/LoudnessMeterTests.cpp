@@ -115,7 +115,7 @@ TEST (LoudnessMeter, GatesAtMinus70LufsAndMinus10Lu)
         // relative gate at -30.83 keeps the -29 part.
         { "quiet part 9 LU down", { { -20, 40 }, { -29, 10 } }, -20.83 },
         // Ungated mean -20.89: the gate at -30.89 drops the -31.5 part.
-        { "quiet part 11.5 LU down", { { -20, 40 }, { -31.5, 10 } }, -20.0 },
+        { "quiet passage 11.5 LU down", { { -20, 40 }, { -31.5, 10 } }, -20.0 },
         // Above the absolute gate and within 10 LU of each other: both count.
         { "at -62 and -68 LUFS", { { -62, 10 }, { -68, 10 } }, -64.04 },
         { "at -65 LUFS", { { -65, 20 } }, -65.0 },
