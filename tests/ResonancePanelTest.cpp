@@ -188,10 +188,12 @@ TEST (ResonancePanel, RepaintsOnlyWhatChanged)
     auto displayRepaints = orvo::test::countRepaints (panel.display);
     auto panelRepaints = orvo::test::countRepaints (panel);
 
-    // The spectrum moves on every tick; the strip and its knobs stay as they are.
+    // Without audio the spectrum rests: the display repaints where it lies on
+    // the first tick, then not while nothing moves. The strip and its knobs
+    // stay as they are.
     for (int i = 0; i < 5; ++i)
         panel.refresh();
-    EXPECT_EQ (*displayRepaints, 5);
+    EXPECT_EQ (*displayRepaints, 1);
     EXPECT_EQ (*panelRepaints, 0);
 
     // A cut changes the readout once; its decay changes it a few times more

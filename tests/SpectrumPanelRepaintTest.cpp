@@ -18,8 +18,8 @@ namespace
 {
 // Plays a second of the loop through a panel's module with the panel's refresh
 // on every tick, then lets it run on quiet. The spectrum moves on every tick,
-// so the display is repainted on each; the panel itself only inside
-// `readout`, and once the held values have settled not at all.
+// so some of the display is repainted on each; the panel itself only inside
+// `readout`. Once the spectrum and the held values have settled, nothing is.
 template <typename Panel>
 void expectOnlyTheDisplayAndTheReadoutRepaint (const char* name, int module,
                                                const std::function<juce::Rectangle<int> (Panel&)>& readout = {})
@@ -39,25 +39,27 @@ void expectOnlyTheDisplayAndTheReadoutRepaint (const char* name, int module,
     auto display = orvo::test::recordRepaints (panel.display);
     auto rest = orvo::test::recordRepaints (panel);
 
-    int ticks = 0;
+    int ticks = 0, ticksRepaintingTheDisplay = 0;
     playThrough (*engine, technoLoop (48000.0, 48000), [&] {
+        const int before = display->count;
         panel.refresh();
         ++ticks;
+        ticksRepaintingTheDisplay += display->count > before ? 1 : 0;
     });
-    EXPECT_EQ (display->count, ticks);
+    EXPECT_EQ (ticksRepaintingTheDisplay, ticks);
     if (readout)
     {
         EXPECT_GT (rest->count, 0) << "the readout follows the audio";
     }
     EXPECT_TRUE (allowed.contains (rest->area)) << rest->area.toString() << " outside " << allowed.toString();
 
-    for (int i = 0; i < 60; ++i)
+    for (int i = 0; i < 100; ++i)
         panel.refresh();
     *display = {};
     *rest = {};
     for (int i = 0; i < 5; ++i)
         panel.refresh();
-    EXPECT_EQ (display->count, 5);
+    EXPECT_EQ (display->count, 0);
     EXPECT_EQ (rest->count, 0);
 }
 } // namespace

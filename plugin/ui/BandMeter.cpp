@@ -17,6 +17,11 @@ juce::Rectangle<float> barIn (juce::Rectangle<float> column)
     return { column.getX() + (column.getWidth() - width) / 2.0f, column.getY() + 30.0f, width, 0.55f * column.getHeight() };
 }
 
+juce::Rectangle<float> areaOf (juce::Rectangle<float> bar)
+{
+    return { bar.getX() - 30.0f, bar.getY() - 18.0f, bar.getWidth() + 60.0f, bar.getHeight() + 36.0f };
+}
+
 void drawBacking (juce::Graphics& g, juce::Rectangle<float> bar)
 {
     g.setColour (theme::bg.withAlpha ((juce::uint8) 0xB2));

@@ -14,6 +14,25 @@ float hold (float held, float taken);
 // of its height, centred, 30 px below the column's top.
 juce::Rectangle<float> barIn (juce::Rectangle<float> column);
 
+// All that a band meter draws: the bar and its two texts.
+juce::Rectangle<float> areaOf (juce::Rectangle<float> bar);
+
+// A length in whole 1/256 px, the renderer's finest step. A meter repaints
+// only when its fill changes by a step, so it draws the fill at the step too.
+inline float inSteps (float px) { return (float) juce::roundToInt (px * 256.0f) / 256.0f; }
+
+// What a band meter shows, so that it is repainted only when that changes:
+// its fill in 1/256 px, which way it fills, and its text.
+struct Shown
+{
+    int fill = -1;
+    bool raised = false;
+    juce::String text;
+
+    bool operator== (const Shown& o) const { return fill == o.fill && raised == o.raised && text == o.text; }
+    bool operator!= (const Shown& o) const { return ! (*this == o); }
+};
+
 // The bar's dark backing.
 void drawBacking (juce::Graphics& g, juce::Rectangle<float> bar);
 

@@ -51,7 +51,25 @@ void DynamicsPanel::refresh()
         grHold[band] = bandmeter::hold (grHold[band], processor.dynamics.gainReductionDb[band].exchange (0.0f));
 
     display.analyzer.update (processor.outputScope, processor.sampleRate);
-    display.repaint();
+    display.refresh ({ thresholds[0]->load(), thresholds[1]->load(), thresholds[2]->load() });
+
+    // Each reduction meter repaints only when its bar or its text changes.
+    const auto columns = display.bandColumns();
+    for (int band = 0; band < 3; ++band)
+    {
+        const auto bar = bandmeter::barIn (columns[(size_t) band]);
+        const bandmeter::Shown now { juce::roundToInt (fillOf (bar, band) * 256.0f), false, "-" + text::oneDecimal (grHold[band]) };
+        if (now != meterShown[(size_t) band])
+        {
+            meterShown[(size_t) band] = now;
+            display.repaintOverlay (bandmeter::areaOf (bar));
+        }
+    }
+}
+
+float DynamicsPanel::fillOf (juce::Rectangle<float> bar, int band) const
+{
+    return bandmeter::inSteps (bar.getHeight() * juce::jlimit (0.0f, 1.0f, grHold[band] / 12.0f));
 }
 
 void DynamicsPanel::layout (juce::Rectangle<int> controls, juce::Rectangle<int> strip)
@@ -107,11 +125,10 @@ void DynamicsPanel::paintBand (juce::Graphics& g, juce::Rectangle<float> column,
     }
 
     // The held reduction hangs from the top of the bar; 12 dB fills it.
-    const float held = grHold[band];
     const auto bar = bandmeter::barIn (column);
     bandmeter::drawBacking (g, bar);
     g.setColour (theme::hot.withAlpha ((juce::uint8) 0xD9));
-    g.fillRoundedRectangle (bar.withHeight (bar.getHeight() * juce::jlimit (0.0f, 1.0f, held / 12.0f)), 3.0f);
-    bandmeter::drawTexts (g, bar, band, "-" + text::oneDecimal (held));
+    g.fillRoundedRectangle (bar.withHeight (fillOf (bar, band)), 3.0f);
+    bandmeter::drawTexts (g, bar, band, "-" + text::oneDecimal (grHold[band]));
 }
 } // namespace orvo

@@ -1,4 +1,5 @@
 #pragma once
+#include "BandMeter.h"
 #include "Knob.h"
 #include "ModulePanel.h"
 #include "displays/CrossoverDisplay.h"
@@ -30,8 +31,11 @@ public:
 
 private:
     void paintBand (juce::Graphics& g, juce::Rectangle<float> column, int band) const;
+    // The reduction bar's fill height over a band's column, in 1/256 px steps.
+    float fillOf (juce::Rectangle<float> bar, int band) const;
 
     std::array<std::atomic<float>*, 3> thresholds {};
+    std::array<bandmeter::Shown, 3> meterShown;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DynamicsPanel)
 };

@@ -100,7 +100,7 @@ void EqPanel::refresh()
     display.inputAnalyzer.update (processor.inputScope, processor.sampleRate);
     display.outputAnalyzer.update (processor.outputScope, processor.sampleRate);
     // The spectra move on every tick; the readout only when its text or colour changes.
-    display.repaint();
+    display.refresh();
     shownReadout.show (*this, readoutArea(), currentReadout());
 }
 

@@ -61,7 +61,8 @@ juce::Path ExciterPanel::transferPath (juce::Rectangle<float> box, int mode, flo
 void ExciterPanel::refresh()
 {
     display.analyzer.update (processor.outputScope, processor.sampleRate);
-    display.repaint();
+    display.refresh ({ modes[0]->load(), modes[1]->load(), modes[2]->load(),
+                       amounts[0]->load(), amounts[1]->load(), amounts[2]->load() });
 }
 
 void ExciterPanel::layout (juce::Rectangle<int> controls, juce::Rectangle<int> strip)

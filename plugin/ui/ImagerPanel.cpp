@@ -64,7 +64,7 @@ void ImagerPanel::refresh()
 {
     const auto& ring = processor.outputScope;
     display.analyzer.update (ring, processor.sampleRate);
-    display.repaint();
+    display.refresh ({ widths[0]->load(), widths[1]->load(), widths[2]->load() });
 
     // The newest samples, oldest first. The audio thread may be writing
     // meanwhile, which only tears one picture; a non-finite sample counts as

@@ -46,7 +46,7 @@ LowEndPanel::~LowEndPanel() = default;
 void LowEndPanel::refresh()
 {
     display.analysis.update (processor.outputScope, processor.sampleRate, processor.lowEnd.activityDb.exchange (0.0f));
-    display.repaint();
+    display.refresh();
 }
 
 void LowEndPanel::layout (juce::Rectangle<int> controls, juce::Rectangle<int> strip)

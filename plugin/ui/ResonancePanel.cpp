@@ -77,9 +77,9 @@ void ResonancePanel::refresh()
         held = held < cut ? cut : held * holdDecay;
     }
 
-    // The spectrum moves all over the display; of the strip only the readout
-    // changes, and only when its text or colour does.
-    display.repaint();
+    // The spectrum and the cuts repaint where they move; of the strip only the
+    // readout changes, and only when its text or colour does.
+    display.refresh();
     const auto strongest = strongestCut();
     const auto readout = readoutText (strongest) + (strongest > hotReadoutDb ? "h" : "");
     if (readout != shownReadout)

@@ -38,7 +38,31 @@ void TransientsPanel::refresh()
         activityHold[band] = bandmeter::hold (activityHold[band], processor.transients.activityDb[band].exchange (0.0f));
 
     display.analyzer.update (processor.outputScope, processor.sampleRate);
-    display.repaint();
+    display.refresh();
+
+    // Each activity meter repaints only when its bar or its text changes.
+    const auto columns = display.bandColumns();
+    for (int band = 0; band < 3; ++band)
+    {
+        const auto bar = bandmeter::barIn (columns[(size_t) band]);
+        const bandmeter::Shown now { juce::roundToInt (fillOf (bar, band) * 256.0f), activityHold[band] >= 0.0f, valueText (band) };
+        if (now != meterShown[(size_t) band])
+        {
+            meterShown[(size_t) band] = now;
+            display.repaintOverlay (bandmeter::areaOf (bar));
+        }
+    }
+}
+
+float TransientsPanel::fillOf (juce::Rectangle<float> bar, int band) const
+{
+    return bandmeter::inSteps (juce::jmin (std::abs (activityHold[band] / 9.0f), 1.0f) * bar.getHeight() / 2.0f);
+}
+
+juce::String TransientsPanel::valueText (int band) const
+{
+    const float held = activityHold[band];
+    return (held > 0.0f ? "+" : "") + text::oneDecimal (held);
 }
 
 void TransientsPanel::layout (juce::Rectangle<int> controls, juce::Rectangle<int> strip)
@@ -77,7 +101,7 @@ void TransientsPanel::paintBand (juce::Graphics& g, juce::Rectangle<float> colum
     // Raised gain rises from the centre line, lowered gain hangs below it; 9 dB fills a half.
     const float held = activityHold[band];
     const float centreY = bar.getCentreY();
-    const float fill = juce::jmin (std::abs (held / 9.0f), 1.0f) * bar.getHeight() / 2.0f;
+    const float fill = fillOf (bar, band);
     if (held >= 0.0f)
     {
         g.setColour (colour.withAlpha ((juce::uint8) 0xE6));
@@ -91,6 +115,6 @@ void TransientsPanel::paintBand (juce::Graphics& g, juce::Rectangle<float> colum
     g.setColour (theme::text);
     g.fillRect (juce::Rectangle<float> (bar.getX() - 3.0f, centreY - 0.5f, bar.getWidth() + 6.0f, 1.0f));
 
-    bandmeter::drawTexts (g, bar, band, (held > 0.0f ? "+" : "") + text::oneDecimal (held));
+    bandmeter::drawTexts (g, bar, band, valueText (band));
 }
 } // namespace orvo

@@ -1,4 +1,5 @@
 #pragma once
+#include "BandMeter.h"
 #include "Knob.h"
 #include "ModulePanel.h"
 #include "displays/CrossoverDisplay.h"
@@ -28,6 +29,11 @@ public:
 
 private:
     void paintBand (juce::Graphics& g, juce::Rectangle<float> column, int band) const;
+    // The activity bar's fill height from its centre line, in 1/256 px steps.
+    float fillOf (juce::Rectangle<float> bar, int band) const;
+    juce::String valueText (int band) const;
+
+    std::array<bandmeter::Shown, 3> meterShown;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TransientsPanel)
 };

@@ -13,6 +13,7 @@ namespace orvo
 namespace
 {
 constexpr float nearEdgePx = 8.0f;
+constexpr float spectrumStroke = 1.2f;
 } // namespace
 
 CrossoverDisplay::CrossoverDisplay (OrvoMasterProcessor& processor, const juce::String& lowEdgeId,
@@ -104,6 +105,13 @@ void CrossoverDisplay::mouseUp (const juce::MouseEvent&)
     dragEdge = -1;
 }
 
+juce::Rectangle<float> CrossoverDisplay::edgeArea (int edge) const
+{
+    // The widest line (3 px) and the label's box, with a pixel to spare.
+    const float x = edgeX (edge);
+    return juce::Rectangle<float> (x - 35.0f, 9.0f, 70.0f, juce::jmax (20.0f, (float) getHeight()));
+}
+
 void CrossoverDisplay::drawEdge (juce::Graphics& g, int edge) const
 {
     const auto area = axis::plotArea (getLocalBounds().toFloat());
@@ -121,19 +129,51 @@ void CrossoverDisplay::drawEdge (juce::Graphics& g, int edge) const
     g.drawText (edgeLabel (edgeHz (edge)), box, juce::Justification::centred, true);
 }
 
+void CrossoverDisplay::refresh (const OverlaySettings& overlaySettings)
+{
+    const auto area = axis::plotArea (getLocalBounds().toFloat());
+    traces.begin (getLocalBounds());
+    traces.add (analyzer.createPath (area, -90.0f, 0.0f, false), TraceArea::strokeReach (spectrumStroke));
+    std::array<float, 8> settings { edgeHz (0), edgeHz (1) };
+    std::copy (overlaySettings.begin(), overlaySettings.end(), settings.begin() + 2);
+    traces.repaint (*this, settings != refreshedSettings);
+    refreshedSettings = settings;
+}
+
+void CrossoverDisplay::repaintOverlay (juce::Rectangle<float> area)
+{
+    const auto pixels = area.getSmallestIntegerContainer().getIntersection (getLocalBounds());
+    if (! pixels.isEmpty())
+        traces.repaintArea (*this, pixels);
+}
+
 void CrossoverDisplay::paint (juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    const auto area = axis::plotArea (bounds);
+    const auto spectrum = analyzer.createTrace (area, -90.0f, 0.0f);
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    traces.paint (g, [&] (juce::Rectangle<int> within) { paintWithin (g, within, spectrum, scale); });
+}
+
+void CrossoverDisplay::paintWithin (juce::Graphics& g, juce::Rectangle<int> within, const TraceArea::Vertices& spectrum,
+                                    float scale)
 {
     const auto bounds = getLocalBounds().toFloat();
     const auto area = axis::plotArea (bounds);
     picture.drawOverBackdrop (g, *this, {}, [&] (juce::Graphics& p) {
         qv::hw::drawPocket (p, bounds);
         axis::drawFrequencyGrid (p, area);
-    });
+    }, within);
 
+    const float left = (float) within.getX(), right = (float) within.getRight();
     g.setColour (colour.withAlpha ((juce::uint8) 0x2E));
-    g.fillPath (analyzer.createPath (area, -90.0f, 0.0f, true));
+    g.fillPath (TraceArea::pathThrough (spectrum, area, true, left, right));
+    juce::Path line;
+    juce::PathStrokeType (spectrumStroke).createStrokedPath (line, TraceArea::pathThrough (spectrum, area, false, left, right), {},
+                                                             scale);
     g.setColour (colour.withAlpha ((juce::uint8) 0x99));
-    g.strokePath (analyzer.createPath (area, -90.0f, 0.0f, false), juce::PathStrokeType (1.2f));
+    g.fillPath (line);
 
     if (edgeParams[0] == nullptr || edgeParams[1] == nullptr)
         return;
@@ -141,12 +181,14 @@ void CrossoverDisplay::paint (juce::Graphics& g)
     if (bandPainter)
     {
         const auto columns = bandColumns();
+        // An overlay's texts may reach a little beyond its column.
         for (int band = 0; band < 3; ++band)
-            if (! columns[(size_t) band].isEmpty())
+            if (! columns[(size_t) band].isEmpty() && columns[(size_t) band].expanded (40.0f, 0.0f).intersects (within.toFloat()))
                 bandPainter (g, columns[(size_t) band], band);
     }
 
-    drawEdge (g, 0);
-    drawEdge (g, 1);
+    for (int edge : { 0, 1 })
+        if (edgeArea (edge).intersects (within.toFloat()))
+            drawEdge (g, edge);
 }
 } // namespace orvo

@@ -3,6 +3,7 @@
 #include "HeldGesture.h"
 #include "PictureCache.h"
 #include "SpectrumAnalyzer.h"
+#include "TraceArea.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -17,7 +18,7 @@ class OrvoMasterProcessor;
 // The graph of the three-band modules: the output spectrum in the module's
 // colour, an overlay per band drawn by the owning panel, and the two
 // crossover edges, which the user drags (one change gesture per drag). The
-// panel feeds `analyzer` in its refresh and repaints; no timer here.
+// panel feeds `analyzer` in its refresh and calls refresh; no timer here.
 class CrossoverDisplay : public juce::Component
 {
 public:
@@ -57,12 +58,28 @@ public:
     // Fed by the owning panel from the processor's output ring.
     SpectrumAnalyzer analyzer;
 
+    // The settings a panel's overlays are drawn from (thresholds, modes,
+    // widths), in any order the panel keeps.
+    using OverlaySettings = std::array<float, 6>;
+
+    // Repaints what moved since the last call: where the spectrum lay or lies
+    // now, and all of the display when an edge or the overlays' settings
+    // changed.
+    void refresh (const OverlaySettings& overlaySettings = {});
+
+    // Repaints an area of an overlay that moved with the audio (a meter).
+    void repaintOverlay (juce::Rectangle<float> area);
+
 private:
     float edgeHz (int edge) const;
     float edgeX (int edge) const;
     void drawEdge (juce::Graphics&, int edge) const;
+    juce::Rectangle<float> edgeArea (int edge) const; // all that drawEdge may touch
+    void paintWithin (juce::Graphics&, juce::Rectangle<int> within, const TraceArea::Vertices& spectrum, float scale);
 
     PictureCache picture { true }; // the pocket and the grid
+    TraceArea traces;
+    std::array<float, 8> refreshedSettings {}; // the edges and the overlays' settings
     juce::Colour colour;
     std::array<juce::RangedAudioParameter*, 2> edgeParams {};
     HeldGesture gesture;

@@ -16,6 +16,7 @@ constexpr float lowDb = -18.0f, highDb = 18.0f;
 // Curves may run a quarter of the plot beyond its edges, then stay flat.
 constexpr double curveLimitDb = 27.0;
 constexpr float nodeReach = 14.0f;
+constexpr float outputStroke = 1.2f;
 
 bool hasGain (int type) { return type >= 0 && type <= 2; }
 
@@ -62,7 +63,17 @@ void setAndNotify (juce::RangedAudioParameter& parameter, float plainValue)
 }
 } // namespace
 
-EqDisplay::EqDisplay (OrvoMasterProcessor& p) : processor (p) { setOpaque (true); }
+EqDisplay::EqDisplay (OrvoMasterProcessor& p) : processor (p)
+{
+    setOpaque (true);
+    for (int b = 0; b < numBands; ++b)
+    {
+        int i = 0;
+        for (const char* key : { "on", "type", "chan", "freq", "gain", "q" })
+            bandValues[(size_t) b][(size_t) i++] = processor.apvts.getRawParameterValue (id::eq (b, key));
+    }
+    moduleOnValue = processor.apvts.getRawParameterValue (id::eqOn);
+}
 
 EqDisplay::~EqDisplay()
 {
@@ -79,14 +90,14 @@ juce::RangedAudioParameter& EqDisplay::parameter (int band, const char* key) con
 
 EqDisplay::Band EqDisplay::readBand (int band) const
 {
-    const auto value = [&] (const char* key) { return processor.apvts.getRawParameterValue (id::eq (band, key))->load(); };
+    const auto& values = bandValues[(size_t) band];
     Band b;
-    b.on = value ("on") > 0.5f;
-    b.type = (int) value ("type");
-    b.channel = (int) value ("chan");
-    b.freq = value ("freq");
-    b.gain = value ("gain");
-    b.q = value ("q");
+    b.on = values[0]->load() > 0.5f;
+    b.type = (int) values[1]->load();
+    b.channel = (int) values[2]->load();
+    b.freq = values[3]->load();
+    b.gain = values[4]->load();
+    b.q = values[5]->load();
     return b;
 }
 
@@ -96,27 +107,49 @@ bool EqDisplay::Band::operator== (const Band& other) const
         && gain == other.gain && q == other.q;
 }
 
-const EqDisplay::Curves& EqDisplay::currentCurves()
+bool EqDisplay::Settings::operator== (const Settings& other) const
 {
-    std::array<Band, numBands> bands;
-    for (int b = 0; b < numBands; ++b)
-        bands[(size_t) b] = readBand (b);
-    if (bands != curves.bands || selectedBand != curves.selected || processor.sampleRate != curves.rate || plot() != curves.area)
-    {
-        curves.bands = bands;
-        curves.selected = selectedBand;
-        curves.rate = processor.sampleRate;
-        curves.area = plot();
-        curves.selectedBand = createSelectedBandCurve();
-        curves.summed = createSummedCurve();
-    }
-    return curves;
+    return bands == other.bands && selected == other.selected && moduleOn == other.moduleOn && rate == other.rate;
 }
 
-juce::Point<float> EqDisplay::nodeCentre (int band) const
+EqDisplay::Settings EqDisplay::readSettings() const
+{
+    Settings s;
+    for (int b = 0; b < numBands; ++b)
+        s.bands[(size_t) b] = readBand (b);
+    s.selected = selectedBand;
+    s.moduleOn = moduleOnValue->load() > 0.5f;
+    s.rate = processor.sampleRate;
+    return s;
+}
+
+void EqDisplay::refresh()
 {
     const auto area = plot();
-    const auto b = readBand (band);
+    traces.begin (getLocalBounds());
+    traces.add (inputAnalyzer.createPath (area, -90.0f, 0.0f, false), 1.0f);
+    traces.add (outputAnalyzer.createPath (area, -90.0f, 0.0f, false), TraceArea::strokeReach (outputStroke));
+    const auto settings = readSettings();
+    traces.repaint (*this, settings != refreshedSettings);
+    refreshedSettings = settings;
+}
+
+bool EqDisplay::currentCurvesChanged()
+{
+    const auto settings = readSettings();
+    if (settings == curves.settings && plot() == curves.area)
+        return false;
+    curves.settings = settings;
+    curves.area = plot();
+    curves.selectedBand = createSelectedBandCurve();
+    curves.summed = createSummedCurve();
+    return true;
+}
+
+juce::Point<float> EqDisplay::nodeCentre (int band) const { return centreOf (readBand (band), plot()); }
+
+juce::Point<float> EqDisplay::centreOf (const Band& b, juce::Rectangle<float> area)
+{
     const float y = hasGain (b.type) ? axis::levelToY (b.gain, lowDb, highDb, area) : area.getCentreY();
     return { axis::frequencyToX (b.freq, area), y };
 }
@@ -240,29 +273,45 @@ juce::Path EqDisplay::createSummedCurve() const
 void EqDisplay::paint (juce::Graphics& g)
 {
     const auto area = plot();
-    picture.drawOverBackdrop (g, *this, {}, [&] (juce::Graphics& p) {
-        qv::hw::drawPocket (p, getLocalBounds().toFloat());
-        axis::drawFrequencyGrid (p, area);
-        axis::drawGainGrid (p, area);
+    // The curves, the nodes and the hint over the spectra change only with
+    // the settings, so they are kept as a transparent picture.
+    if (currentCurvesChanged())
+        overlay.invalidate();
+    const auto input = inputAnalyzer.createTrace (area, -90.0f, 0.0f);
+    const auto output = outputAnalyzer.createTrace (area, -90.0f, 0.0f);
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+
+    traces.paint (g, [&] (juce::Rectangle<int> within) {
+        picture.drawOverBackdrop (g, *this, {}, [&] (juce::Graphics& p) {
+            qv::hw::drawPocket (p, getLocalBounds().toFloat());
+            axis::drawFrequencyGrid (p, area);
+            axis::drawGainGrid (p, area);
+        }, within);
+        const float left = (float) within.getX(), right = (float) within.getRight();
+        g.setColour (theme::textDim.withAlpha ((juce::uint8) 0x2E));
+        g.fillPath (TraceArea::pathThrough (input, area, true, left, right));
+        juce::Path outputLine;
+        juce::PathStrokeType (outputStroke).createStrokedPath (outputLine, TraceArea::pathThrough (output, area, false, left, right),
+                                                       {}, scale);
+        g.setColour (theme::moduleColours[0].withAlpha ((juce::uint8) 0x8C));
+        g.fillPath (outputLine);
+        overlay.draw (g, getWidth(), getHeight(), {}, [&] (juce::Graphics& o) { paintSettings (o); }, within);
     });
+}
 
-    g.setColour (theme::textDim.withAlpha ((juce::uint8) 0x2E));
-    g.fillPath (inputAnalyzer.createPath (area, -90.0f, 0.0f, true));
-    g.setColour (theme::moduleColours[0].withAlpha ((juce::uint8) 0x8C));
-    g.strokePath (outputAnalyzer.createPath (area, -90.0f, 0.0f, false), juce::PathStrokeType (1.2f));
-
-    const int selected = selectedBand;
-    const auto& drawn = currentCurves();
+void EqDisplay::paintSettings (juce::Graphics& g) const
+{
+    const auto area = plot();
+    const int selected = curves.settings.selected;
     g.setColour (theme::bandColours[(size_t) selected].withAlpha ((juce::uint8) 0x80));
-    g.strokePath (drawn.selectedBand, juce::PathStrokeType (1.2f));
-    const bool moduleOn = processor.apvts.getRawParameterValue (id::eqOn)->load() > 0.5f;
-    g.setColour (moduleOn ? theme::text : theme::textDim);
-    g.strokePath (drawn.summed, juce::PathStrokeType (2.0f));
+    g.strokePath (curves.selectedBand, juce::PathStrokeType (1.2f));
+    g.setColour (curves.settings.moduleOn ? theme::text : theme::textDim);
+    g.strokePath (curves.summed, juce::PathStrokeType (2.0f));
 
     for (int b = 0; b < numBands; ++b)
     {
-        const auto band = readBand (b);
-        const auto centre = nodeCentre (b);
+        const auto& band = curves.settings.bands[(size_t) b];
+        const auto centre = centreOf (band, area);
         const float r = b == selected ? 9.0f : 7.5f;
         const auto colour = theme::bandColours[(size_t) b];
         g.setColour (band.on ? colour : colour.withAlpha ((juce::uint8) 0x4C));

@@ -1,11 +1,13 @@
 #pragma once
 #include "PictureCache.h"
 #include "SpectrumAnalyzer.h"
+#include "TraceArea.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <atomic>
 #include <functional>
 
 namespace orvo
@@ -16,7 +18,7 @@ class OrvoMasterProcessor;
 // the summed curve of the bands that are on and one node per band, on
 // +-18 dB over 20 Hz to 20 kHz. Nodes are dragged (frequency, and gain for
 // bells and shelves), wheeled (Q) and double-clicked (on/off); every edit is
-// a change gesture. The panel feeds both analysers and repaints; no timer.
+// a change gesture. The panel feeds both analysers and calls refresh; no timer.
 class EqDisplay : public juce::Component
 {
 public:
@@ -48,6 +50,11 @@ public:
     // Fed by the panel from the processor's inputScope and outputScope.
     SpectrumAnalyzer inputAnalyzer, outputAnalyzer;
 
+    // Repaints what moved since the last call: where the spectra lay or lie
+    // now, and all of the display when a band, the selection, the module's
+    // switch or the rate changed.
+    void refresh();
+
     Band readBand (int band) const;
     // Centre of a band's node; cut filters and notches sit on the 0 dB line.
     juce::Point<float> nodeCentre (int band) const;
@@ -71,21 +78,41 @@ private:
     juce::RangedAudioParameter& parameter (int band, const char* key) const;
     void endHeldGestures();
 
-    // The two curves, built again only when a band, the selection, the rate
-    // or the plot changed: the spectra repaint the display on every tick.
-    struct Curves
+    // Everything the display draws from settings rather than from the audio.
+    struct Settings
     {
         std::array<Band, numBands> bands;
         int selected = -1;
+        bool moduleOn = false;
         double rate = 0.0;
+
+        bool operator== (const Settings&) const;
+        bool operator!= (const Settings& other) const { return ! (*this == other); }
+    };
+    Settings readSettings() const;
+
+    // The two curves, built again only when the settings or the plot changed,
+    // which this returns.
+    struct Curves
+    {
+        Settings settings;
         juce::Rectangle<float> area;
         juce::Path selectedBand, summed;
     };
-    const Curves& currentCurves();
+    bool currentCurvesChanged();
     Curves curves;
+    // What the display draws over the spectra from the settings alone.
+    void paintSettings (juce::Graphics&) const;
+    static juce::Point<float> centreOf (const Band&, juce::Rectangle<float> area);
+    Settings refreshedSettings;
+    TraceArea traces;
 
     OrvoMasterProcessor& processor;
     PictureCache picture { true }; // the pocket and both grids
+    PictureCache overlay;          // the curves, nodes and hint (see paintSettings)
+    // Each band's on, type, chan, freq, gain and q, looked up once.
+    std::array<std::array<std::atomic<float>*, 6>, numBands> bandValues {};
+    std::atomic<float>* moduleOnValue = nullptr;
     // Parameters whose change gesture a node drag holds open.
     juce::RangedAudioParameter* dragFreqParam = nullptr;
     juce::RangedAudioParameter* dragGainParam = nullptr; // null for cuts and notches

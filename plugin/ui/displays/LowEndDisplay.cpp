@@ -13,6 +13,7 @@ namespace orvo
 namespace
 {
 constexpr float nearLinePx = 8.0f;
+constexpr float spectrumStroke = 1.4f, kickStroke = 1.2f;
 
 // Plot on the left, readout column on the right (220 px with its margins).
 struct LowEndLayout
@@ -45,6 +46,11 @@ struct LowEndLayout
     float yOf (float db) const { return juce::jlimit (top, bottom, bottom - (db + 84.0f) * height / 78.0f); }
 };
 
+juce::Rectangle<float> plotRect (const LowEndLayout& plot)
+{
+    return juce::Rectangle<float>::leftTopRightBottom (plot.left, plot.top, plot.left + plot.width, plot.bottom);
+}
+
 // Rows of the readout column, taken one after another from the top.
 struct RowStack
 {
@@ -64,12 +70,16 @@ void drawRowText (juce::Graphics& g, const juce::String& text, juce::Rectangle<f
     g.drawText (text, row, juce::Justification::centredLeft, true);
 }
 
+// A bar's fill in whole 1/256 px, the renderer's finest step: the readout
+// repaints a bar only when this changes, so the bar is drawn at it too.
+int fillSteps (juce::Rectangle<float> row, float share) { return juce::roundToInt (row.getWidth() * share * 256.0f); }
+
 void drawBar (juce::Graphics& g, juce::Rectangle<float> row, float share, juce::Colour colour)
 {
     g.setColour (theme::panelHi);
     g.fillRoundedRectangle (row, 3.0f);
     g.setColour (colour);
-    g.fillRoundedRectangle (row.withWidth (row.getWidth() * share), 3.0f);
+    g.fillRoundedRectangle (row.withWidth ((float) fillSteps (row, share) / 256.0f), 3.0f);
 }
 } // namespace
 
@@ -198,31 +208,97 @@ void LowEndDisplay::paintPicture (juce::Graphics& p) const
                 juce::Justification::centred, true);
 }
 
-void LowEndDisplay::paint (juce::Graphics& g)
+TraceArea::Vertices LowEndDisplay::spectrumTrace() const
 {
+    // Interpolated between the transform's bins.
     const LowEndLayout plot (getLocalBounds());
-    const auto moduleColour = theme::moduleColours[1];
-
-    picture.drawOverBackdrop (g, *this, {}, [&] (juce::Graphics& p) { paintPicture (p); });
-
-    // Spectrum, interpolated between the transform's bins.
     const auto& levels = analysis.levels;
-    juce::Path spectrum;
-    spectrum.startNewSubPath (plot.left, plot.bottom);
-    for (float x = plot.left; x <= plot.left + plot.width; x += 1.5f)
+    TraceArea::Vertices trace;
+    // The last vertex sits on the right edge, so that the fill closes
+    // straight down there and changes only between its old and new trace.
+    const float right = plot.left + plot.width;
+    for (float column = plot.left;; column += 1.5f)
     {
+        const float x = juce::jmin (column, right);
         const float pos = plot.frequencyAt (x) / analysis.binHz;
         const int bin = juce::jlimit (1, LowEndAnalysis::numBins - 2, (int) pos);
         const float t = juce::jlimit (0.0f, 1.0f, pos - (float) bin);
         const float level = levels[(size_t) bin] + (levels[(size_t) bin + 1] - levels[(size_t) bin]) * t;
-        spectrum.lineTo (x, plot.yOf (level));
+        trace.emplace_back (x, plot.yOf (level));
+        if (x >= right)
+            break;
     }
-    spectrum.lineTo (plot.left + plot.width, plot.bottom);
-    spectrum.closeSubPath();
+    return trace;
+}
+
+bool LowEndDisplay::showsKick() const { return analysis.hasSignal && analysis.kickHz > 0.0f; }
+
+void LowEndDisplay::refresh()
+{
+    const LowEndLayout plot (getLocalBounds());
+    traces.begin (getLocalBounds());
+    traces.add (TraceArea::pathThrough (spectrumTrace(), plotRect (plot), false), TraceArea::strokeReach (spectrumStroke));
+    if (showsKick())
+    {
+        juce::Path kick;
+        kick.startNewSubPath (plot.xOf (analysis.kickHz), 44.0f);
+        kick.lineTo (plot.xOf (analysis.kickHz), plot.bottom);
+        traces.add (kick, TraceArea::strokeReach (kickStroke));
+    }
+    const float crossover = crossoverHz();
+    traces.repaint (*this, crossover != refreshedCrossover);
+    refreshedCrossover = crossover;
+
+    // Each group of rows repaints only when what it shows changed.
+    const auto now = readout();
+    const auto rows = readoutRows();
+    const auto fill = fillSteps;
+    const auto repaintRows = [&] (bool changed, juce::Rectangle<float> from, juce::Rectangle<float> to) {
+        // A little wider than the rows: JUCE moves the edges of a shape that
+        // reach a clip's right edge inside it, which would shade a bar's end.
+        const auto pixels = from.getUnion (to).expanded (2.0f, 0.0f).getSmallestIntegerContainer().getIntersection (getLocalBounds());
+        if (changed && ! pixels.isEmpty())
+            traces.repaintArea (*this, pixels);
+    };
+    repaintRows (now.kick != shownReadout.kick || now.key != shownReadout.key, rows.kick, rows.key);
+    repaintRows (fill (rows.shareBar, now.share) != fill (rows.shareBar, shownReadout.share) || now.shareText != shownReadout.shareText,
+                 rows.shareBar, rows.shareText);
+    repaintRows (fill (rows.monoBar, now.mono.fill) != fill (rows.monoBar, shownReadout.mono.fill)
+                     || now.mono.colour != shownReadout.mono.colour || now.mono.verdict != shownReadout.mono.verdict,
+                 rows.monoBar, rows.verdict);
+    repaintRows (now.punch != shownReadout.punch, rows.punch, rows.punch);
+    shownReadout = now;
+}
+
+juce::Rectangle<float> LowEndDisplay::readoutColumn() const
+{
+    const LowEndLayout plot (getLocalBounds());
+    return { plot.sideX, plot.top, plot.sideWidth, plot.height };
+}
+
+void LowEndDisplay::paint (juce::Graphics& g)
+{
+    const auto trace = spectrumTrace();
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    traces.paint (g, [&] (juce::Rectangle<int> within) { paintWithin (g, within, trace, scale); });
+}
+
+void LowEndDisplay::paintWithin (juce::Graphics& g, juce::Rectangle<int> within, const TraceArea::Vertices& trace, float scale)
+{
+    const LowEndLayout plot (getLocalBounds());
+    const auto moduleColour = theme::moduleColours[1];
+
+    picture.drawOverBackdrop (g, *this, {}, [&] (juce::Graphics& p) { paintPicture (p); }, within);
+
+    const auto area = plotRect (plot);
+    const float left = (float) within.getX(), right = (float) within.getRight();
+    const auto spectrum = TraceArea::pathThrough (trace, area, true, left, right);
     g.setColour (moduleColour.withAlpha ((juce::uint8) 0x40));
     g.fillPath (spectrum);
+    juce::Path outline;
+    juce::PathStrokeType (spectrumStroke).createStrokedPath (outline, spectrum, {}, scale);
     g.setColour (moduleColour);
-    g.strokePath (spectrum, juce::PathStrokeType (1.4f));
+    g.fillPath (outline);
 
     // The crossover line the user drags.
     const float fc = crossoverHz();
@@ -234,39 +310,68 @@ void LowEndDisplay::paint (juce::Graphics& g)
     g.drawText ("Low End below " + juce::String (juce::roundToInt (fc)) + " Hz",
                 juce::Rectangle<float> (lineX + 4.0f, 26.0f, 160.0f, 14.0f), juce::Justification::topLeft, true);
 
-    const bool hasKick = analysis.hasSignal && analysis.kickHz > 0.0f;
+    const bool hasKick = showsKick();
     if (hasKick && plot.bottom - 44.0f >= 0.1f)
     {
         const float kickX = plot.xOf (analysis.kickHz);
         const float dashes[] = { 3.0f, 3.0f };
         g.setColour (theme::text);
-        g.drawDashedLine (juce::Line<float> (kickX, 44.0f, kickX, plot.bottom), dashes, 2, 1.2f);
+        g.drawDashedLine (juce::Line<float> (kickX, 44.0f, kickX, plot.bottom), dashes, 2, kickStroke);
     }
 
-    // Readout column.
-    RowStack rows { { plot.sideX, plot.top, plot.sideWidth, plot.height } };
-    drawRowText (g, "KICK FUNDAMENTAL", rows.next (16.0f), theme::textDim, 11.0f, true);
-    drawRowText (g, hasKick ? text::oneDecimal (analysis.kickHz) + " Hz" : juce::String ("--"), rows.next (30.0f),
-                 theme::text, 24.0f, true);
-    drawRowText (g, hasKick ? "Key of kick: " + keyOfKick (analysis.kickHz) : juce::String(), rows.next (18.0f),
-                 theme::warn, 12.0f, true);
+    // Readout column, row by row where the area reaches.
+    const auto rows = readoutRows();
+    const auto shown = readout();
+    const auto draw = [&] (juce::Rectangle<float> row, const juce::String& text, juce::Colour colour, float height, bool bold) {
+        if (row.intersects (within.toFloat()))
+            drawRowText (g, text, row, colour, height, bold);
+    };
+    draw (rows.kickTitle, "KICK FUNDAMENTAL", theme::textDim, 11.0f, true);
+    draw (rows.kick, shown.kick, theme::text, 24.0f, true);
+    draw (rows.key, shown.key, theme::warn, 12.0f, true);
+    draw (rows.shareTitle, "SUB vs BASS ENERGY", theme::textDim, 11.0f, true);
+    drawBar (g, rows.shareBar, shown.share, moduleColour);
+    draw (rows.shareText, shown.shareText, theme::text, 11.0f, false);
+    draw (rows.monoTitle, "LOW END MONO (<150 Hz)", theme::textDim, 11.0f, true);
+    drawBar (g, rows.monoBar, shown.mono.fill, shown.mono.colour);
+    draw (rows.verdict, shown.mono.verdict, shown.mono.colour, 11.5f, true);
+    draw (rows.punchTitle, "PUNCH SHAPER ACTIVITY", theme::textDim, 11.0f, true);
+    draw (rows.punch, shown.punch, theme::text, 14.0f, true);
+}
+
+LowEndDisplay::ReadoutRows LowEndDisplay::readoutRows() const
+{
+    RowStack rows { readoutColumn() };
+    ReadoutRows r;
+    r.kickTitle = rows.next (16.0f);
+    r.kick = rows.next (30.0f);
+    r.key = rows.next (18.0f);
     rows.next (10.0f);
-
-    const float share = subShare (analysis);
-    drawRowText (g, "SUB vs BASS ENERGY", rows.next (16.0f), theme::textDim, 11.0f, true);
-    drawBar (g, rows.next (14.0f), share, moduleColour);
-    const juce::String shareText = "Sub " + juce::String (juce::roundToInt (100.0f * share)) + "%  /  bass "
-                                   + juce::String (juce::roundToInt (100.0f * (1.0f - share))) + "%";
-    drawRowText (g, analysis.hasSignal ? shareText : juce::String ("--"), rows.next (18.0f), theme::text, 11.0f, false);
+    r.shareTitle = rows.next (16.0f);
+    r.shareBar = rows.next (14.0f);
+    r.shareText = rows.next (18.0f);
     rows.next (8.0f);
-
-    const auto mono = monoReadout (analysis);
-    drawRowText (g, "LOW END MONO (<150 Hz)", rows.next (16.0f), theme::textDim, 11.0f, true);
-    drawBar (g, rows.next (14.0f), mono.fill, mono.colour);
-    drawRowText (g, mono.verdict, rows.next (18.0f), mono.colour, 11.5f, true);
+    r.monoTitle = rows.next (16.0f);
+    r.monoBar = rows.next (14.0f);
+    r.verdict = rows.next (18.0f);
     rows.next (8.0f);
+    r.punchTitle = rows.next (16.0f);
+    r.punch = rows.next (20.0f);
+    return r;
+}
 
-    drawRowText (g, "PUNCH SHAPER ACTIVITY", rows.next (16.0f), theme::textDim, 11.0f, true);
-    drawRowText (g, text::oneDecimal (analysis.punchActivity) + " dB", rows.next (20.0f), theme::text, 14.0f, true);
+LowEndDisplay::Readout LowEndDisplay::readout() const
+{
+    Readout r;
+    const bool hasKick = showsKick();
+    r.kick = hasKick ? text::oneDecimal (analysis.kickHz) + " Hz" : juce::String ("--");
+    r.key = hasKick ? "Key of kick: " + keyOfKick (analysis.kickHz) : juce::String();
+    r.share = subShare (analysis);
+    r.shareText = analysis.hasSignal ? "Sub " + juce::String (juce::roundToInt (100.0f * r.share)) + "%  /  bass "
+                                           + juce::String (juce::roundToInt (100.0f * (1.0f - r.share))) + "%"
+                                     : juce::String ("--");
+    r.mono = monoReadout (analysis);
+    r.punch = text::oneDecimal (analysis.punchActivity) + " dB";
+    return r;
 }
 } // namespace orvo

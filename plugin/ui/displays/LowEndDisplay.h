@@ -3,6 +3,7 @@
 #include "HeldGesture.h"
 #include "LowEndAnalysis.h"
 #include "PictureCache.h"
+#include "TraceArea.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,8 +15,8 @@ class OrvoMasterProcessor;
 // The Low End panel's graph: the output spectrum from 20 to 500 Hz with the
 // kick and sub zones, the "le_freq" crossover as a line the user drags, the
 // detected kick as a dashed line, and a column of readouts on the right.
-// The panel's refresh brings `analysis` up to date and repaints; the display
-// itself only paints and handles the drag.
+// The panel's refresh brings `analysis` up to date and calls refresh; the
+// display itself only paints and handles the drag.
 class LowEndDisplay : public juce::Component
 {
 public:
@@ -30,6 +31,11 @@ public:
 
     // Written by the Low End panel's refresh, read by paint.
     LowEndAnalysis analysis;
+
+    // Repaints what moved since the last call: where the spectrum and the
+    // kick's line lay or lie now, the readout column when a reading changed,
+    // and all of the display when the crossover moved.
+    void refresh();
 
     // The mono readout of the side column.
     struct MonoReadout
@@ -49,8 +55,30 @@ private:
     // The pocket, the grid, the kick zone and the zone names: all that lies
     // under the spectrum and never moves.
     void paintPicture (juce::Graphics&) const;
+    void paintWithin (juce::Graphics&, juce::Rectangle<int> within, const TraceArea::Vertices& trace, float scale);
+    TraceArea::Vertices spectrumTrace() const;
+    bool showsKick() const;
+    juce::Rectangle<float> readoutColumn() const;
+
+    // The readout column's rows, top to bottom, and what its moving rows show.
+    struct ReadoutRows
+    {
+        juce::Rectangle<float> kickTitle, kick, key, shareTitle, shareBar, shareText, monoTitle, monoBar, verdict,
+            punchTitle, punch;
+    };
+    ReadoutRows readoutRows() const;
+    struct Readout
+    {
+        juce::String kick, key, shareText, punch;
+        float share = 0.0f;
+        MonoReadout mono;
+    };
+    Readout readout() const;
 
     PictureCache picture { true };
+    TraceArea traces;
+    float refreshedCrossover = 0.0f;
+    Readout shownReadout;
 
     bool hovering = false;
     bool dragging = false;

@@ -14,8 +14,11 @@ class PictureCache
 public:
     using Key = std::array<float, 4>;
 
+    // `within`, when not empty, is the only part of the picture drawn: an
+    // image drawn whole under a small clip still costs its whole height.
     template <typename PaintPicture>
-    void draw (juce::Graphics& g, int width, int height, const Key& key, PaintPicture&& paintPicture)
+    void draw (juce::Graphics& g, int width, int height, const Key& key, PaintPicture&& paintPicture,
+               juce::Rectangle<int> within = {})
     {
         if (width <= 0 || height <= 0)
             return;
@@ -30,7 +33,19 @@ public:
             paintPicture (picture);
             cachedKey = key;
         }
-        g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale));
+        // An image is drawn at the opacity of the current colour.
+        const juce::Graphics::ScopedSaveState state (g);
+        g.setOpacity (1.0f);
+        if (within.isEmpty())
+        {
+            g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale));
+            return;
+        }
+        const auto part = (within.toFloat() * scale).getSmallestIntegerContainer().getIntersection (image.getBounds());
+        if (! part.isEmpty())
+            g.drawImageTransformed (image.getClippedImage (part),
+                                    juce::AffineTransform::translation ((float) part.getX(), (float) part.getY())
+                                        .scaled (1.0f / scale));
     }
 
     // The picture of an opaque component, which its window no longer paints
@@ -39,7 +54,8 @@ public:
     // pocket, keeps the window's body. It is also drawn again when the
     // component moves in its window. Build the cache as PictureCache (true).
     template <typename PaintPicture>
-    void drawOverBackdrop (juce::Graphics& g, juce::Component& component, const Key& key, PaintPicture&& paintPicture)
+    void drawOverBackdrop (juce::Graphics& g, juce::Component& component, const Key& key, PaintPicture&& paintPicture,
+                           juce::Rectangle<int> within = {})
     {
         const auto place = placeInWindow (component);
         if (place != backdropPlace)
@@ -50,7 +66,7 @@ public:
         draw (g, component.getWidth(), component.getHeight(), key, [&] (juce::Graphics& picture) {
             paintBackdrop (picture, component);
             paintPicture (picture);
-        });
+        }, within);
     }
 
     // Paints, in the component's coordinates, what its ancestors draw under
@@ -58,6 +74,10 @@ public:
     // ancestor down. Without an opaque ancestor it starts from the window's
     // body colour.
     static void paintBackdrop (juce::Graphics& g, juce::Component& component);
+
+    // Makes the next draw paint the picture again, for a change its key does
+    // not hold.
+    void invalidate() { image = {}; }
 
     // An opaque picture (one that fills every pixel) is kept without alpha.
     explicit PictureCache (bool opaque = false) : format (opaque ? juce::Image::RGB : juce::Image::ARGB) {}

@@ -9,6 +9,8 @@ namespace orvo
 {
 namespace
 {
+constexpr float spectrumStroke = 1.2f;
+
 // y of a cut: 0 dB on the plot's top edge, plotRangeDb on its bottom edge.
 float cutToY (float db, juce::Rectangle<float> plot)
 {
@@ -31,32 +33,59 @@ juce::Path ResonanceDisplay::cutShape (juce::Rectangle<float> plot) const
     return shape;
 }
 
+void ResonanceDisplay::refresh()
+{
+    const auto plot = axis::plotArea (getLocalBounds().toFloat());
+    traces.begin (getLocalBounds());
+    traces.add (analyzer.createPath (plot, -90.0f, 0.0f, false), TraceArea::strokeReach (spectrumStroke));
+    traces.add (cutShape (plot), 1.0f);
+    const Range range { processor.apvts.getRawParameterValue ("res_lo")->load(),
+                        processor.apvts.getRawParameterValue ("res_hi")->load() };
+    traces.repaint (*this, range != refreshedRange);
+    refreshedRange = range;
+}
+
 void ResonanceDisplay::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
     const auto plot = axis::plotArea (bounds);
     const auto moduleColour = theme::moduleColours[8];
-
-    // The pocket, the tinted range and the grid change only with the range.
     const float lo = processor.apvts.getRawParameterValue ("res_lo")->load();
     const float hi = processor.apvts.getRawParameterValue ("res_hi")->load();
-    picture.drawOverBackdrop (g, *this, { lo, hi, 0.0f, 0.0f }, [&] (juce::Graphics& p) {
-        qv::hw::drawPocket (p, bounds);
-        const float rangeLeft = axis::frequencyToX (juce::jmin (lo, hi), plot);
-        const float rangeRight = axis::frequencyToX (juce::jmax (lo, hi), plot);
-        p.setColour (moduleColour.withAlpha ((juce::uint8) 0x12));
-        p.fillRect (juce::Rectangle<float> (rangeLeft, plot.getY(), rangeRight - rangeLeft, plot.getHeight()));
-        axis::drawFrequencyGrid (p, plot);
+    const auto spectrum = analyzer.createTrace (plot, -90.0f, 0.0f);
+    const auto cuts = cutShape (plot);
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+
+    traces.paint (g, [&] (juce::Rectangle<int> within) {
+        // The pocket, the tinted range and the grid change only with the range.
+        picture.drawOverBackdrop (g, *this, { lo, hi, 0.0f, 0.0f }, [&] (juce::Graphics& p) {
+            qv::hw::drawPocket (p, bounds);
+            const float rangeLeft = axis::frequencyToX (juce::jmin (lo, hi), plot);
+            const float rangeRight = axis::frequencyToX (juce::jmax (lo, hi), plot);
+            p.setColour (moduleColour.withAlpha ((juce::uint8) 0x12));
+            p.fillRect (juce::Rectangle<float> (rangeLeft, plot.getY(), rangeRight - rangeLeft, plot.getHeight()));
+            axis::drawFrequencyGrid (p, plot);
+        }, within);
+
+        const float left = (float) within.getX(), right = (float) within.getRight();
+        g.setColour (moduleColour.withAlpha ((juce::uint8) 0x29));
+        g.fillPath (TraceArea::pathThrough (spectrum, plot, true, left, right));
+        juce::Path line;
+        juce::PathStrokeType (spectrumStroke).createStrokedPath (line, TraceArea::pathThrough (spectrum, plot, false, left, right),
+                                                                 {}, scale);
+        g.setColour (moduleColour.withAlpha ((juce::uint8) 0x99));
+        g.fillPath (line);
+
+        g.setColour (theme::hot.withAlpha ((juce::uint8) 0x99));
+        g.fillPath (cuts);
+
+        // The depth marks and the hint change only with the size.
+        overlay.draw (g, getWidth(), getHeight(), {}, [&] (juce::Graphics& o) { paintMarks (o, plot); }, within);
     });
+}
 
-    g.setColour (moduleColour.withAlpha ((juce::uint8) 0x29));
-    g.fillPath (analyzer.createPath (plot, -90.0f, 0.0f, true));
-    g.setColour (moduleColour.withAlpha ((juce::uint8) 0x99));
-    g.strokePath (analyzer.createPath (plot, -90.0f, 0.0f, false), juce::PathStrokeType (1.2f));
-
-    g.setColour (theme::hot.withAlpha ((juce::uint8) 0x99));
-    g.fillPath (cutShape (plot));
-
+void ResonanceDisplay::paintMarks (juce::Graphics& g, juce::Rectangle<float> plot)
+{
     g.setFont (theme::font (10.5f, false));
     for (const auto depth : { 3, 6, 12 })
     {

@@ -1,9 +1,12 @@
 #pragma once
 #include "PictureCache.h"
 #include "SpectrumAnalyzer.h"
+#include "TraceArea.h"
 #include "dsp/ResonanceTamer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <utility>
 
 namespace orvo
 {
@@ -12,7 +15,7 @@ class OrvoMasterProcessor;
 // The resonance tamer's picture over 20 Hz to 20 kHz: the range it listens
 // in (tinted), the output spectrum, and in red, hanging from the top edge,
 // the held cut of each of the tamer's display slots. The Resonance panel
-// feeds `analyzer` and `reduction` every tick; the display only paints.
+// feeds `analyzer` and `reduction` every tick and calls refresh.
 class ResonanceDisplay : public juce::Component
 {
 public:
@@ -25,6 +28,10 @@ public:
 
     void paint (juce::Graphics&) override;
 
+    // Repaints what moved since the last call: where the spectrum and the
+    // cuts lay or lie now, and all of the display when the range changed.
+    void refresh();
+
     // The outline of the cuts over the plot: from the top-left corner, one
     // vertex per slot at its centre frequency and held cut, to the top-right
     // corner; closed.
@@ -35,7 +42,13 @@ public:
     float reduction[numSlots] {}; // held cut in dB per slot, written by the panel
 
 private:
-    PictureCache picture { true };
+    static void paintMarks (juce::Graphics&, juce::Rectangle<float> plot);
+
+    PictureCache picture { true }; // the pocket, the tinted range and the grid
+    PictureCache overlay;          // the depth marks and the hint
+    TraceArea traces;
+    using Range = std::pair<float, float>;
+    Range refreshedRange;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ResonanceDisplay)
 };

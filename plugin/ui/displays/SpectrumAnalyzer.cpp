@@ -1,5 +1,6 @@
 #include "SpectrumAnalyzer.h"
 #include "FrequencyAxis.h"
+#include "TraceArea.h"
 #include "../../dsp/ScopeBuffer.h"
 
 #include <atomic>
@@ -70,19 +71,20 @@ void SpectrumAnalyzer::update (const ScopeBuffer& scope, double newSampleRate)
     }
 }
 
-juce::Path SpectrumAnalyzer::createPath (juce::Rectangle<float> area, float minDb, float maxDb, bool closed) const
+std::vector<juce::Point<float>> SpectrumAnalyzer::createTrace (juce::Rectangle<float> area, float minDb, float maxDb) const
 {
-    juce::Path path;
+    std::vector<juce::Point<float>> trace;
     const float right = area.getRight(), bottom = area.getBottom();
     if (right < area.getX())
-        return path;
+        return trace;
 
+    trace.reserve ((size_t) (area.getWidth() / 2.0f) + 2);
     const float binWidth = (float) (sampleRate / fftSize);
+    // The last vertex sits on the right edge, so that a fill closes straight
+    // down there and changes only between its old and new trace.
     for (int column = 0;; ++column)
     {
-        const float x = area.getX() + 2.0f * (float) column;
-        if (x > right)
-            break;
+        const float x = juce::jmin (area.getX() + 2.0f * (float) column, right);
 
         const float lowPosition = axis::xToFrequency (x, area) / binWidth;
         const float highPosition = axis::xToFrequency (x + 2.0f, area) / binWidth;
@@ -104,24 +106,15 @@ juce::Path SpectrumAnalyzer::createPath (juce::Rectangle<float> area, float minD
             const float frac = juce::jlimit (0.0f, 1.0f, lowPosition - (float) i);
             level = levels[(size_t) i] + (levels[(size_t) i + 1] - levels[(size_t) i]) * frac;
         }
-        const float y = juce::jlimit (area.getY(), bottom, axis::levelToY (level, minDb, maxDb, area));
-
-        if (column > 0)
-            path.lineTo (x, y);
-        else if (closed)
-        {
-            path.startNewSubPath (area.getX(), bottom);
-            path.lineTo (area.getX(), y);
-        }
-        else
-            path.startNewSubPath (area.getX(), y);
+        trace.emplace_back (x, juce::jlimit (area.getY(), bottom, axis::levelToY (level, minDb, maxDb, area)));
+        if (x >= right)
+            break;
     }
+    return trace;
+}
 
-    if (closed)
-    {
-        path.lineTo (right, bottom);
-        path.closeSubPath();
-    }
-    return path;
+juce::Path SpectrumAnalyzer::createPath (juce::Rectangle<float> area, float minDb, float maxDb, bool closed) const
+{
+    return TraceArea::pathThrough (createTrace (area, minDb, maxDb), area, closed);
 }
 } // namespace orvo

@@ -28,7 +28,12 @@ public:
     void update (const ScopeBuffer& scope, double sampleRate);
 
     // The spectrum over area between minDb (bottom) and maxDb (top), one vertex
-    // per 2 px; closed along the bottom edge for filling, or open for stroking.
+    // per 2 px from the left edge and the last on the right edge; empty for an
+    // area of negative width.
+    std::vector<juce::Point<float>> createTrace (juce::Rectangle<float> area, float minDb, float maxDb) const;
+
+    // The trace as a path: closed along the bottom edge for filling, or open
+    // for stroking.
     juce::Path createPath (juce::Rectangle<float> area, float minDb, float maxDb, bool closed) const;
 
     // Displayed level of bin k in dB, tilt included (entry 0 is unused).
