@@ -3,6 +3,7 @@
 #include "BranchFree.h"
 #include "DelayedDry.h"
 #include "FastTanh.h"
+#include "FourTimesOversampler.h"
 #include "OversampledFrame.h"
 
 #include <atomic>
@@ -16,7 +17,7 @@ class Clipper
 {
 public:
     std::atomic<float> clipDb { 0.0f };
-    Oversampler oversampler { 2, 2, Oversampler::filterHalfBandPolyphaseIIR, true, true };
+    FourTimesOversampler oversampler;
     DelayedDry dryPath;
     float driveGain = 1.0f;
     float ceilingGain = 1.0f;

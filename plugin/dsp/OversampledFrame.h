@@ -10,16 +10,20 @@
 namespace orvo
 {
 
+// JUCE's oversampler. The frame below takes it or one with the same calls
+// (FourTimesOversampler).
 using Oversampler = juce::dsp::Oversampling<float>;
 
 // The oversampler's latency in whole host samples, halves away from zero, at least 0.
-inline int roundedLatency (const Oversampler& oversampler)
+template <typename AnyOversampler>
+int roundedLatency (const AnyOversampler& oversampler)
 {
     return std::max (0, static_cast<int> (std::lround (static_cast<double> (oversampler.getLatencyInSamples()))));
 }
 
 // Prepares an oversampler and the dry path that matches its latency.
-inline void prepareOversampled (Oversampler& oversampler, DelayedDry& dryPath, double hostRate, int maxBlock)
+template <typename AnyOversampler>
+void prepareOversampled (AnyOversampler& oversampler, DelayedDry& dryPath, double hostRate, int maxBlock)
 {
     oversampler.initProcessing (static_cast<size_t> (std::max (maxBlock, 1)));
     oversampler.reset();
@@ -34,8 +38,8 @@ inline void prepareOversampled (Oversampler& oversampler, DelayedDry& dryPath, d
 // switched, as it then holds the other signal domain (left/right against
 // mid/side), and when the downsampled output was not finite, as a NaN or
 // infinity has poisoned it.
-template <typename Work, typename ClearHistory>
-void runOversampled (Oversampler& oversampler, DelayedDry& dryPath, int maxBlock,
+template <typename AnyOversampler, typename Work, typename ClearHistory>
+void runOversampled (AnyOversampler& oversampler, DelayedDry& dryPath, int maxBlock,
                      float* first, float* second, int numSamples,
                      bool wantFirst, bool wantSecond, Work&& work, ClearHistory&& clearHistory) noexcept
 {
