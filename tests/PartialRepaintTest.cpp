@@ -111,7 +111,9 @@ double expectPartialRepaintsShowTheWhole (int module, const std::function<void (
         panel.refresh();
         share += window.update();
         if (++ticks % 5 == 0)
+        {
             EXPECT_EQ (window.differences(), 0) << "after tick " << ticks;
+        }
     });
     // The loop stops: the spectra fall back to rest, then stop repainting.
     for (int i = 0; i < 80; ++i)

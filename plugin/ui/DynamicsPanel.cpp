@@ -117,7 +117,8 @@ void DynamicsPanel::paintBand (juce::Graphics& g, juce::Rectangle<float> column,
     // across the band; none in a band too narrow to hold one.
     const float yT = axis::levelToY (thresholds[(size_t) band]->load(), -90.0f, 0.0f, column);
     const float lineFrom = column.getX() + 2.0f, lineTo = column.getRight() - 2.0f;
-    if (lineTo - lineFrom >= 0.1f)
+    const auto lineArea = juce::Rectangle<float> (lineFrom, yT - 2.0f, lineTo - lineFrom, 4.0f).getSmallestIntegerContainer();
+    if (lineTo - lineFrom >= 0.1f && g.clipRegionIntersects (lineArea))
     {
         const float dashes[] = { 4.0f, 3.0f };
         g.setColour (colour.withAlpha ((juce::uint8) 0xCC));
@@ -126,6 +127,8 @@ void DynamicsPanel::paintBand (juce::Graphics& g, juce::Rectangle<float> column,
 
     // The held reduction hangs from the top of the bar; 12 dB fills it.
     const auto bar = bandmeter::barIn (column);
+    if (! g.clipRegionIntersects (bandmeter::areaOf (bar).getSmallestIntegerContainer()))
+        return;
     bandmeter::drawBacking (g, bar);
     g.setColour (theme::hot.withAlpha ((juce::uint8) 0xD9));
     g.fillRoundedRectangle (bar.withHeight (fillOf (bar, band)), 3.0f);

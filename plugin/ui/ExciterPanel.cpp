@@ -104,6 +104,10 @@ void ExciterPanel::paintBand (juce::Graphics& g, juce::Rectangle<float> column, 
     const float graphHeight = juce::jlimit (0.0f, 90.0f, column.getHeight() - 60.0f);
     const juce::Rectangle<float> graph (column.getCentreX() - graphWidth / 2.0f, column.getCentreY() - graphHeight / 2.0f,
                                         graphWidth, graphHeight);
+    // The graph's box and the caption below it.
+    const auto drawn = graph.expanded (30.0f, 4.0f).withBottom (graph.getBottom() + 20.0f);
+    if (! g.clipRegionIntersects (drawn.getSmallestIntegerContainer()))
+        return;
 
     g.setColour (theme::bg.withAlpha ((juce::uint8) 0xBF));
     g.fillRoundedRectangle (graph.expanded (4.0f), 4.0f);

@@ -144,6 +144,9 @@ void ImagerPanel::paintBand (juce::Graphics& g, juce::Rectangle<float> column, i
         return;
     const float bx = column.getX() + (column.getWidth() - bw) / 2.0f;
     const float by = column.getBottom() - 40.0f;
+    // The bar and the caption above it.
+    if (! g.clipRegionIntersects (juce::Rectangle<float> (bx - 20.0f, by - 16.0f, bw + 40.0f, 26.0f).getSmallestIntegerContainer()))
+        return;
 
     g.setColour (theme::bg.withAlpha ((juce::uint8) 0xB2));
     g.fillRoundedRectangle (bx, by, bw, 10.0f, 3.0f);

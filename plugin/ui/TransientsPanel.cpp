@@ -94,7 +94,7 @@ void TransientsPanel::paintStrip (juce::Graphics& g, juce::Rectangle<int> strip)
 void TransientsPanel::paintBand (juce::Graphics& g, juce::Rectangle<float> column, int band) const
 {
     const auto bar = bandmeter::barIn (column);
-    if (bar.getWidth() < 10.0f)
+    if (bar.getWidth() < 10.0f || ! g.clipRegionIntersects (bandmeter::areaOf (bar).getSmallestIntegerContainer()))
         return;
     bandmeter::drawBacking (g, bar);
 

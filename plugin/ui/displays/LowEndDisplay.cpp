@@ -306,14 +306,18 @@ void LowEndDisplay::paintWithin (juce::Graphics& g, juce::Rectangle<int> within,
     const auto lineColour = (hovering || dragging) ? theme::text : moduleColour.brighter (0.3f);
     g.setColour (lineColour);
     g.fillRect (juce::Rectangle<float> (lineX - 1.0f, plot.top, 2.0f, plot.height));
-    g.setFont (theme::font (11.0f, true));
-    g.drawText ("Low End below " + juce::String (juce::roundToInt (fc)) + " Hz",
-                juce::Rectangle<float> (lineX + 4.0f, 26.0f, 160.0f, 14.0f), juce::Justification::topLeft, true);
+    const juce::Rectangle<float> label (lineX + 4.0f, 26.0f, 160.0f, 14.0f);
+    if (g.clipRegionIntersects (label.getSmallestIntegerContainer()))
+    {
+        g.setFont (theme::font (11.0f, true));
+        g.drawText ("Low End below " + juce::String (juce::roundToInt (fc)) + " Hz", label, juce::Justification::topLeft, true);
+    }
 
     const bool hasKick = showsKick();
-    if (hasKick && plot.bottom - 44.0f >= 0.1f)
+    const float kickX = plot.xOf (analysis.kickHz);
+    if (hasKick && plot.bottom - 44.0f >= 0.1f
+        && g.clipRegionIntersects (juce::Rectangle<float> (kickX - 2.0f, 44.0f, 4.0f, plot.bottom - 44.0f).getSmallestIntegerContainer()))
     {
-        const float kickX = plot.xOf (analysis.kickHz);
         const float dashes[] = { 3.0f, 3.0f };
         g.setColour (theme::text);
         g.drawDashedLine (juce::Line<float> (kickX, 44.0f, kickX, plot.bottom), dashes, 2, kickStroke);

@@ -14,8 +14,9 @@ class PictureCache
 public:
     using Key = std::array<float, 4>;
 
-    // `within`, when not empty, is the only part of the picture drawn: an
-    // image drawn whole under a small clip still costs its whole height.
+    // Only the part of the picture within `within` (by default the clip's
+    // bounds) is drawn: an image drawn whole under a small clip still costs
+    // its whole height.
     template <typename PaintPicture>
     void draw (juce::Graphics& g, int width, int height, const Key& key, PaintPicture&& paintPicture,
                juce::Rectangle<int> within = {})
@@ -37,10 +38,7 @@ public:
         const juce::Graphics::ScopedSaveState state (g);
         g.setOpacity (1.0f);
         if (within.isEmpty())
-        {
-            g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale));
-            return;
-        }
+            within = g.getClipBounds();
         const auto part = (within.toFloat() * scale).getSmallestIntegerContainer().getIntersection (image.getBounds());
         if (! part.isEmpty())
             g.drawImageTransformed (image.getClippedImage (part),

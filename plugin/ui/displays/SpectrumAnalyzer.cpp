@@ -38,7 +38,8 @@ SpectrumAnalyzer::SpectrumAnalyzer()
     : fft (fftOrder),
       window ((size_t) fftSize, juce::dsp::WindowingFunction<float>::hann, true),
       fftData ((size_t) (2 * fftSize), 0.0f),
-      levels ((size_t) numBins, floorDb)
+      levels ((size_t) numBins, floorDb),
+      tilt ((size_t) numBins, 0.0f)
 {
 }
 
@@ -59,10 +60,16 @@ void SpectrumAnalyzer::update (const ScopeBuffer& scope, double newSampleRate)
     window.multiplyWithWindowingTable (fftData.data(), (size_t) fftSize);
     fft.performFrequencyOnlyForwardTransform (fftData.data(), true);
 
-    const float binWidth = (float) (sampleRate / fftSize);
+    if (tiltRate != sampleRate)
+    {
+        tiltRate = sampleRate;
+        const float binWidth = (float) (sampleRate / fftSize);
+        for (int k = 1; k < numBins; ++k)
+            tilt[(size_t) k] = tiltDb ((float) k * binWidth);
+    }
     for (int k = 1; k < numBins; ++k)
     {
-        const float target = magnitudeToDb (fftData[(size_t) k]) + tiltDb ((float) k * binWidth);
+        const float target = magnitudeToDb (fftData[(size_t) k]) + tilt[(size_t) k];
         float& level = levels[(size_t) k];
         if (level < target)
             level = target;

@@ -44,6 +44,7 @@ private:
     juce::dsp::WindowingFunction<float> window;
     std::vector<float> fftData;
     std::vector<float> levels;
-    double sampleRate = 44100.0;
+    std::vector<float> tilt; // per bin, for tiltRate
+    double sampleRate = 44100.0, tiltRate = 0.0;
 };
 } // namespace orvo
