@@ -118,24 +118,31 @@ TEST_F (MaximizerPanelTest, FeedTickRepaintsTheBarAndTheReadoutOnlyWhenTheyChang
                            { 6.12f, bar },                       // 34.7 px, "-6.1"
                            { 6.13f, nothing },                   // 34.7 px, "-6.1"
                            { 0.0f, bar.getUnion (readoutArea) } }; // 5.5 dB held: 31.3 px, "-5.5"
+    // The history scrolls on every tick, so some of it repaints on each.
+    int ticksRepaintingTheHistory = 0;
+    const auto feed = [&] (float gr) {
+        const int before = history->count;
+        panel.feedTick (gr, 0.5f, -1.0f);
+        ticksRepaintingTheHistory += history->count > before ? 1 : 0;
+    };
     int fed = 0;
     for (const auto& t : ticks)
     {
         *strip = {};
-        panel.feedTick (t.gr, 0.5f, -1.0f);
-        EXPECT_EQ (history->count, ++fed) << "the history scrolls on every tick";
+        feed (t.gr);
+        EXPECT_EQ (ticksRepaintingTheHistory, ++fed) << "the history scrolls on every tick";
         EXPECT_EQ (strip->area.toString().toStdString(), t.repainted.toString().toStdString()) << t.gr;
         EXPECT_EQ (strip->count, (t.repainted.contains (bar) ? 1 : 0) + (t.repainted.contains (readoutArea) ? 1 : 0)) << t.gr;
     }
 
     // Once the hold has faded to nothing, a tick repaints only the history.
     for (int i = 0; i < 200; ++i)
-        panel.feedTick (0.0f, 0.5f, -1.0f);
+        feed (0.0f);
     *strip = {};
     for (int i = 0; i < 5; ++i)
-        panel.feedTick (0.0f, 0.5f, -1.0f);
+        feed (0.0f);
     EXPECT_EQ (strip->count, 0);
-    EXPECT_EQ (history->count, fed + 205);
+    EXPECT_EQ (ticksRepaintingTheHistory, fed + 205);
 }
 
 TEST_F (MaximizerPanelTest, ControlsAreBoundAndLaidOut)

@@ -11,6 +11,7 @@
 #include "ui/LowEndPanel.h"
 #include "ui/ResonancePanel.h"
 #include "ui/TransientsPanel.h"
+#include "ui/displays/GainReductionHistory.h"
 
 #include <gtest/gtest.h>
 
@@ -174,4 +175,26 @@ TEST (PartialRepaint, ThreeBandPanelsShowWhatAWholeRepaintShows)
         if (tick == 25)
             engine.set ("img1_width", 150.0f);
     });
+}
+
+TEST (PartialRepaint, GainReductionHistoryShowsWhatAWholeRepaintShows)
+{
+    orvo::GainReductionHistory history;
+    history.setSize (860, 430);
+    WindowPicture window (history);
+    juce::Random random (7);
+    double share = 0.0;
+    for (int tick = 1; tick <= 400; ++tick)
+    {
+        // A limited master: peaks a few dB under the ceiling, bursts of reduction.
+        const float peak = juce::Decibels::decibelsToGain (-1.0f - 5.0f * random.nextFloat());
+        const float reduction = tick % 40 < 10 ? 6.0f * random.nextFloat() : 0.0f;
+        history.push (peak, reduction, tick < 250 ? -1.0f : -0.3f);
+        share += window.update();
+        if (tick % 10 == 0)
+        {
+            EXPECT_EQ (window.differences(), 0) << "after tick " << tick;
+        }
+    }
+    EXPECT_LT (share / 400.0, 0.6) << "the fills repaint only where their edges move";
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "PictureCache.h"
+#include "TraceArea.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -20,7 +21,8 @@ public:
 
     // One tick: the larger of the two output peaks (linear), the largest gain
     // reduction since the previous tick (dB, positive) and the current ceiling
-    // (dB). Writes one entry of both rings, advances them and repaints.
+    // (dB). Writes one entry of both rings, advances them and repaints where
+    // the two fills' edges moved (all of it when the ceiling moved).
     void push (float outputPeak, float gainReductionDb, float ceilingDb);
 
     float getCeilingDb() const noexcept { return ceilingDb; }
@@ -32,7 +34,27 @@ public:
     void paint (juce::Graphics&) override;
 
 private:
+    struct Plot
+    {
+        float left = 10.0f, top = 8.0f, width = 0.0f, height = 0.0f, right = 0.0f, bottom = 0.0f;
+
+        float yOf (float db) const;
+        // The output fills up to its trace from the bottom, the reduction down
+        // to its trace from the top.
+        juce::Rectangle<float> outputArea() const { return { left, top, width, height }; }
+        juce::Rectangle<float> reductionArea() const { return { left, top, width, 0.0f }; }
+    };
+    Plot plot() const;
+
+    struct Traces
+    {
+        TraceArea::Vertices output, reduction;
+    };
+    Traces traces() const;
+
     PictureCache picture { true }; // the pocket and the level scale
+    PictureCache overlay;          // the ceiling and the captions
+    TraceArea moved;
     float ceilingDb = -1.0f;
     std::array<float, length> outDb;
     std::array<float, length> grDb;
