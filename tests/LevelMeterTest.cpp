@@ -2,6 +2,8 @@
 #include "ui/displays/LevelMeter.h"
 #include "ui/theme/Theme.h"
 
+#include "framework/QuarnHardware.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -258,10 +260,11 @@ TEST (LevelMeterPicture, BarsFillTheScaleWithAHeightGradient)
     EXPECT_EQ (painted.pixel (55, barTop + 40), theme::panelHi);
     EXPECT_NEAR (painted.pixel (55, 165).getGreen(), (theme::hot.getGreen() + theme::accent.getGreen()) / 2, 3);
     EXPECT_EQ (painted.pixel (55, 160), theme::text);
-    // The gap between the bars and the margins stay unpainted.
-    EXPECT_EQ (painted.pixel (37, 200), juce::Colours::white);
-    EXPECT_EQ (painted.pixel (2, 200), juce::Colours::white);
-    EXPECT_EQ (painted.pixel (73, 200), juce::Colours::white);
+    // The gap between the bars and the margins show what lies under the meter:
+    // with nothing under it, the window's body colour.
+    EXPECT_EQ (painted.pixel (37, 200), qv::hw::col::body);
+    EXPECT_EQ (painted.pixel (2, 200), qv::hw::col::body);
+    EXPECT_EQ (painted.pixel (73, 200), qv::hw::col::body);
 
     ASSERT_NE (painted.recorder.find ("2.0"), nullptr);
     EXPECT_EQ (painted.recorder.find ("2.0")->colour, theme::hot);

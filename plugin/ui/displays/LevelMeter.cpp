@@ -65,6 +65,9 @@ juce::Colour markerColour (float markerDb)
 LevelMeter::LevelMeter (const juce::String& caption)
     : name (caption)
 {
+    // Opaque over a picture of what lies under it, so the window's body is not
+    // painted again under the rows the meter repaints on every tick.
+    setOpaque (true);
 }
 
 LevelMeter::~LevelMeter() = default;
@@ -165,15 +168,31 @@ void LevelMeter::paint (juce::Graphics& g)
     const auto hasBars = l.barWidth > 0.0f && l.height > 0.0f;
     const float barX[] = { 4.0f, l.barWidth + 8.0f };
 
-    g.setColour (theme::textDim);
-    g.setFont (theme::font (11.0f, true));
-    g.drawText (name, juce::Rectangle<float> (0.0f, 0.0f, w, l.captionHeight), juce::Justification::centred, true);
+    still.drawOverBackdrop (g, *this, {}, [&] (juce::Graphics& p) {
+        if (hasBars)
+            for (const auto x : barX)
+            {
+                p.setColour (theme::panelHi);
+                p.fillRoundedRectangle (x, l.top, l.barWidth, l.height, 2.0f);
+            }
+    });
 
-    const auto readout = highestDb <= blankDb ? juce::String ("-inf") : text::oneDecimal (highestDb);
-    g.setColour (highestDb > overDb ? theme::hot : theme::text);
-    g.setFont (theme::font (12.0f, true));
-    g.drawText (readout, juce::Rectangle<float> (0.0f, h - l.readoutHeight, w, l.readoutHeight),
-                juce::Justification::centred, true);
+    const juce::Rectangle<float> captionArea (0.0f, 0.0f, w, l.captionHeight);
+    if (g.clipRegionIntersects (captionArea.getSmallestIntegerContainer()))
+    {
+        g.setColour (theme::textDim);
+        g.setFont (theme::font (11.0f, true));
+        g.drawText (name, captionArea, juce::Justification::centred, true);
+    }
+
+    const juce::Rectangle<float> readoutArea (0.0f, h - l.readoutHeight, w, l.readoutHeight);
+    if (g.clipRegionIntersects (readoutArea.getSmallestIntegerContainer()))
+    {
+        const auto readout = highestDb <= blankDb ? juce::String ("-inf") : text::oneDecimal (highestDb);
+        g.setColour (highestDb > overDb ? theme::hot : theme::text);
+        g.setFont (theme::font (12.0f, true));
+        g.drawText (readout, readoutArea, juce::Justification::centred, true);
+    }
 
     if (! hasBars)
         return;
@@ -181,9 +200,6 @@ void LevelMeter::paint (juce::Graphics& g)
     const auto bottom = l.top + l.height;
     const auto drawBar = [&] (float x, float levelDb, float markerDb)
     {
-        g.setColour (theme::panelHi);
-        g.fillRoundedRectangle (x, l.top, l.barWidth, l.height, 2.0f);
-
         // The gradient spans the whole scale, so a colour marks a height, not a length.
         const auto filled = scaleFraction (levelDb) * l.height;
         g.setGradientFill (juce::ColourGradient (theme::hot, x, l.top, theme::accent, x, bottom, false));

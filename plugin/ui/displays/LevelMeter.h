@@ -1,4 +1,5 @@
 #pragma once
+#include "PictureCache.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace orvo
@@ -44,6 +45,9 @@ private:
 
     Picture picture() const;
     Layout layout() const;
+
+    // What lies under the meter and the bars' backings.
+    PictureCache still { true };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LevelMeter)
 };

@@ -60,7 +60,9 @@ juce::String shownValue (const Row& row)
 }
 } // namespace
 
-LoudnessPanel::LoudnessPanel() = default;
+// Opaque over a picture of what lies under it, so the window's body is not
+// painted again under the rows it repaints.
+LoudnessPanel::LoudnessPanel() { setOpaque (true); }
 
 LoudnessPanel::~LoudnessPanel() = default;
 
@@ -105,30 +107,31 @@ void LoudnessPanel::paint (juce::Graphics& g)
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
     const auto rows = rowsFor (integrated, shortTerm, momentary, truePeak);
+    const auto top = juce::Rectangle<float> (8.0f, 6.0f, std::max (w - 16.0f, 0.0f), std::max (h - 12.0f, 0.0f));
 
-    g.setColour (theme::panelHi);
-    g.fillRoundedRectangle (0.0f, 0.0f, w, h, 6.0f);
+    still.drawOverBackdrop (g, *this, {}, [&] (juce::Graphics& p) {
+        p.setColour (theme::panelHi);
+        p.fillRoundedRectangle (0.0f, 0.0f, w, h, 6.0f);
+    });
 
-    auto area = juce::Rectangle<float> (8.0f, 6.0f, std::max (w - 16.0f, 0.0f), std::max (h - 12.0f, 0.0f));
-    g.setColour (theme::textDim);
-    g.setFont (theme::font (11.0f, true));
-    g.drawText ("OUTPUT LOUDNESS", area.removeFromTop (16.0f), juce::Justification::centredLeft, true);
-
+    // Only the rows the clip reaches are laid out and drawn.
+    const auto draw = [&] (juce::Rectangle<float> row, const juce::String& text, juce::Colour colour, float height, bool bold,
+                           juce::Justification justification) {
+        if (! g.clipRegionIntersects (row.getSmallestIntegerContainer()))
+            return;
+        g.setColour (colour);
+        g.setFont (theme::font (height, bold));
+        g.drawText (text, row, justification, true);
+    };
+    auto area = top;
+    draw (area.removeFromTop (16.0f), "OUTPUT LOUDNESS", theme::textDim, 11.0f, true, juce::Justification::centredLeft);
     for (const auto& row : rows)
     {
         const auto rowArea = area.removeFromTop (row.height);
-
-        g.setColour (theme::textDim);
-        g.setFont (theme::font (11.5f, false));
-        g.drawText (row.label, rowArea, juce::Justification::centredLeft, true);
-
-        g.setColour (row.colour);
-        g.setFont (theme::font (row.valueFontHeight, true));
-        g.drawText (valueText (row.value, row.unit), rowArea, juce::Justification::centredRight, true);
+        draw (rowArea, row.label, theme::textDim, 11.5f, false, juce::Justification::centredLeft);
+        draw (rowArea, valueText (row.value, row.unit), row.colour, row.valueFontHeight, true, juce::Justification::centredRight);
     }
-
-    g.setColour (theme::textDim.withAlpha ((juce::uint8) 0xB2));
-    g.setFont (theme::font (10.0f, false));
-    g.drawText ("LUFS  |  click to reset", area.removeFromBottom (14.0f), juce::Justification::centred, true);
+    draw (area.removeFromBottom (14.0f), "LUFS  |  click to reset", theme::textDim.withAlpha ((juce::uint8) 0xB2), 10.0f, false,
+          juce::Justification::centred);
 }
 } // namespace orvo

@@ -1,4 +1,5 @@
 #pragma once
+#include "PictureCache.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -32,6 +33,9 @@ public:
 private:
     // The five rows, under the caption and above the footer.
     juce::Rectangle<float> rowsArea() const;
+
+    // What lies under the readout and its backing.
+    PictureCache still { true };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LoudnessPanel)
 };
