@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 
 namespace orvo
@@ -73,6 +74,38 @@ struct StereoStage
     }
 };
 
+using Lanes = float __attribute__ ((vector_size (16)));
+
+// The held peak after n stereo detector outputs: as a running
+// "loudest > peak || peak != peak" over the larger of each pair, where a NaN
+// output never wins (and a NaN held peak gives way to the first number), but
+// four lanes at a time.
+float raiseHeldPeak (float peak, const float* peaksLeft, const float* peaksRight, int n) noexcept
+{
+    constexpr int lanes = 4;
+    const Lanes none = { -1.0f, -1.0f, -1.0f, -1.0f }; // below every magnitude
+    Lanes largest = none;
+    int j = 0;
+    for (; j + lanes <= n; j += lanes)
+    {
+        Lanes l, r;
+        std::memcpy (&l, peaksLeft + j, sizeof (l));
+        std::memcpy (&r, peaksRight + j, sizeof (r));
+        const Lanes loudest = l < r ? r : l; // std::max (l, r)
+        largest = loudest > largest ? loudest : largest;
+    }
+    float result = std::max (std::max (largest[0], largest[1]), std::max (largest[2], largest[3]));
+    for (; j < n; ++j)
+    {
+        const float loudest = std::max (peaksLeft[j], peaksRight[j]);
+        result = loudest > result ? loudest : result;
+    }
+
+    if (result >= 0.0f && (result > peak || peak != peak))
+        return result;
+    return peak;
+}
+
 } // namespace
 
 void LoudnessMeter::prepare (double newSampleRate)
@@ -141,13 +174,20 @@ void LoudnessMeter::process (const float* first, const float* second, int n)
             right[j] = finiteOrSilence (second[start + j]);
         }
 
-        detector.processBlock (left, right, peakLeft, peakRight, count);
+        // Most of a programme lies too far below its held peak to raise it;
+        // such a run only passes through the detector's delay line.
+        if (detector.staysWithin (left, right, count, peak))
+        {
+            detector.skip (left, right, count);
+        }
+        else
+        {
+            detector.processBlock (left, right, peakLeft, peakRight, count);
+            peak = raiseHeldPeak (peak, peakLeft, peakRight, count);
+        }
 
         for (int j = 0; j < count; ++j)
         {
-            const float loudest = std::max (peakLeft[j], peakRight[j]);
-            peak = (loudest > peak || peak != peak) ? loudest : peak;
-
             const Pair y = rlb.process (pre.process (Pair { left[j], right[j] }));
             const Pair squares = y * y;
             sum += squares[0] + squares[1];

@@ -43,6 +43,14 @@ void TruePeakDetector::setPhases (int phases)
     }
 
     phaseCount = phases;
+    largestTapSum = 0.0;
+    for (int p = 0; p < phases; ++p)
+    {
+        double sum = 0.0;
+        for (int k = 0; k < tapsPerPhase; ++k)
+            sum += std::fabs (coeffs[p][k]);
+        largestTapSum = std::max (largestTapSum, sum);
+    }
 }
 
 void TruePeakDetector::clear() noexcept
@@ -239,6 +247,67 @@ void TruePeakDetector::processBlock (const float* left, const float* right, floa
 
     for (; done < n; ++done)
         process (left[done], right[done], peaksLeft[done], peaksRight[done]);
+}
+
+bool TruePeakDetector::staysWithin (const float* left, const float* right, int n, float level) const noexcept
+{
+    // Largest magnitude, eight at a time in two chains of four lanes; any
+    // NaN is noted apart.
+    Lanes largest[2] = {};
+    LaneBits broken = {};
+    auto include = [&] (const float* x, int count)
+    {
+        int i = 0;
+        for (; i + 2 * lanes <= count; i += 2 * lanes)
+            for (int c = 0; c < 2; ++c)
+            {
+                Lanes v;
+                std::memcpy (&v, x + i + c * lanes, sizeof (v));
+                const Lanes a = magnitude (v);
+                largest[c] = a > largest[c] ? a : largest[c];
+                broken |= a != a;
+            }
+        for (; i < count; ++i)
+        {
+            const float a = std::fabs (x[i]);
+            largest[0][0] = a > largest[0][0] ? a : largest[0][0];
+            broken[0] |= a != a ? -1 : 0;
+        }
+    };
+    include (delayLine[0], tapsPerPhase);
+    include (delayLine[1], tapsPerPhase);
+    include (left, n);
+    include (right, n);
+
+    if ((broken[0] | broken[1] | broken[2] | broken[3]) != 0)
+        return false;
+
+    // A float sum of 12 products differs from the exact sum by at most about
+    // 12 * 2^-24 times the sum of their magnitudes; the margins below are far
+    // wider, the absolute one covering subnormal products.
+    const Lanes both = largest[0] > largest[1] ? largest[0] : largest[1];
+    const float magnitudeBound = std::max (std::max (both[0], both[1]), std::max (both[2], both[3]));
+    const double reach = static_cast<double> (magnitudeBound) * largestTapSum * (1.0 + 1.0e-5) + 1.0e-40;
+    return reach <= static_cast<double> (level);
+}
+
+void TruePeakDetector::skip (const float* left, const float* right, int n) noexcept
+{
+    if (n < tapsPerPhase)
+    {
+        for (int i = 0; i < n; ++i)
+            pushToDelayLine (left[i], right[i]);
+        return;
+    }
+
+    // The newest 12 samples become the delay line, oldest first.
+    const float* newest[2] = { left + n - tapsPerPhase, right + n - tapsPerPhase };
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        std::memcpy (delayLine[ch], newest[ch], sizeof (float) * tapsPerPhase);
+        std::memcpy (delayLine[ch] + tapsPerPhase, newest[ch], sizeof (float) * tapsPerPhase);
+    }
+    delayIndex = 0;
 }
 
 } // namespace orvo
