@@ -1,5 +1,6 @@
 #include "LoudnessMeter.h"
 #include "FiniteSample.h"
+#include "KWeightingPass.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,39 +41,6 @@ BiquadCoeffs kWeightingHighPass (double fs)
     const double d = 1.0 + K / Q + K * K;
     return { 1.0, -2.0, 1.0, 2.0 * (K * K - 1.0) / d, (1.0 - K / Q + K * K) / d };
 }
-
-using Pair = double __attribute__ ((vector_size (16)));
-using FloatPair = float __attribute__ ((vector_size (8)));
-
-// The left and right Biquad of one K-weighting stage in the two lanes of one
-// SIMD register. Each lane does exactly what Biquad::process does, rounding
-// of the output to float included; this only halves the instructions.
-struct StereoStage
-{
-    Pair b0, b1, b2, a1, a2, s1, s2;
-
-    StereoStage (const Biquad& l, const Biquad& r)
-        : b0 { l.coeffs.b0, r.coeffs.b0 }, b1 { l.coeffs.b1, r.coeffs.b1 }, b2 { l.coeffs.b2, r.coeffs.b2 },
-          a1 { l.coeffs.a1, r.coeffs.a1 }, a2 { l.coeffs.a2, r.coeffs.a2 }, s1 { l.s1, r.s1 }, s2 { l.s2, r.s2 }
-    {
-    }
-
-    Pair process (Pair x) noexcept
-    {
-        const Pair y = b0 * x + s1;
-        s1 = b1 * x - a1 * y + s2;
-        s2 = b2 * x - a2 * y;
-        return __builtin_convertvector (__builtin_convertvector (y, FloatPair), Pair);
-    }
-
-    void storeInto (Biquad& l, Biquad& r) const noexcept
-    {
-        l.s1 = s1[0];
-        l.s2 = s2[0];
-        r.s1 = s1[1];
-        r.s2 = s2[1];
-    }
-};
 
 using Lanes = float __attribute__ ((vector_size (16)));
 
@@ -155,15 +123,28 @@ void LoudnessMeter::process (const float* first, const float* second, int n)
 
     float peak = truePeak.load();
 
-    // The filters run as local stereo copies, which stay in registers; their
-    // states are written back once at the end.
-    StereoStage pre (preFilter[0], preFilter[1]);
-    StereoStage rlb (rlbFilter[0], rlbFilter[1]);
+    KWeightingPass weighting (preFilter, rlbFilter, wideLanes);
     double sum = blockSum;
     int fill = blockFill;
 
     constexpr int chunk = 64;
     float left[chunk], right[chunk], peakLeft[chunk], peakRight[chunk];
+    double energies[chunk];
+
+    auto accumulate = [&] (int count)
+    {
+        for (int j = 0; j < count; ++j)
+        {
+            sum += energies[j];
+            if (++fill == blockSize)
+            {
+                blockSum = sum;
+                completeBlock();
+                sum = 0.0;
+                fill = 0;
+            }
+        }
+    };
 
     for (int start = 0; start < n; start += chunk)
     {
@@ -186,27 +167,12 @@ void LoudnessMeter::process (const float* first, const float* second, int n)
             peak = raiseHeldPeak (peak, peakLeft, peakRight, count);
         }
 
-        for (int j = 0; j < count; ++j)
-        {
-            const Pair y = rlb.process (pre.process (Pair { left[j], right[j] }));
-            const Pair squares = y * y;
-            sum += squares[0] + squares[1];
-
-            if (++fill == blockSize)
-            {
-                blockSum = sum;
-                completeBlock();
-                sum = 0.0;
-                fill = 0;
-            }
-        }
+        accumulate (weighting.push (left, right, count, energies));
     }
+    accumulate (weighting.finish (energies));
 
     blockSum = sum;
     blockFill = fill;
-    pre.storeInto (preFilter[0], preFilter[1]);
-    rlb.storeInto (rlbFilter[0], rlbFilter[1]);
-
     truePeak.store (peak);
 }
 

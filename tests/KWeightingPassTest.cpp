@@ -1,0 +1,90 @@
+#include "dsp/CpuFeatures.h"
+#include "dsp/KWeightingPass.h"
+#include "dsp/LoudnessMeter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+namespace
+{
+using orvo::Biquad;
+using orvo::KWeightingPass;
+} // namespace
+
+TEST (KWeightingPass, MatchesTheBiquadsRunSampleBySample)
+{
+    // Meter calls of uneven length, each cut into uneven runs (some shorter
+    // than the lag between the stages), against the meter's Biquads run
+    // sample by sample: every energy and, after each call, every filter
+    // state must agree bit for bit, with four lanes where the processor has
+    // them and with two.
+    for (bool wide : { false, true })
+    {
+        if (wide && ! orvo::cpuHasAvx2())
+            continue;
+
+        for (double rate : { 44100.0, 192000.0 })
+        {
+            orvo::LoudnessMeter meter;
+            meter.prepare (rate);
+            Biquad shelf[2] = { meter.preFilter[0], meter.preFilter[1] };
+            Biquad highPass[2] = { meter.rlbFilter[0], meter.rlbFilter[1] };
+            Biquad referenceShelf[2] = { shelf[0], shelf[1] };
+            Biquad referenceHighPass[2] = { highPass[0], highPass[1] };
+
+            std::mt19937 rng (5);
+            std::normal_distribution<float> noise (0.0f, 0.3f);
+            std::uniform_int_distribution<int> callLength (0, 200), runLength (0, 40);
+            std::vector<float> left, right;
+            std::vector<double> energies, expected;
+
+            for (int call = 0; call < 60; ++call)
+            {
+                const int n = callLength (rng);
+                // A DC offset on some calls keeps the high-pass's states busy.
+                const float offset = call % 3 == 0 ? 0.4f : 0.0f;
+                left.resize ((size_t) n);
+                right.resize ((size_t) n);
+                for (int i = 0; i < n; ++i)
+                {
+                    left[(size_t) i] = offset + noise (rng);
+                    right[(size_t) i] = noise (rng);
+                }
+
+                expected.clear();
+                for (int i = 0; i < n; ++i)
+                {
+                    const double yl = referenceHighPass[0].process (referenceShelf[0].process (left[(size_t) i]));
+                    const double yr = referenceHighPass[1].process (referenceShelf[1].process (right[(size_t) i]));
+                    expected.push_back (yl * yl + yr * yr);
+                }
+
+                energies.assign ((size_t) n + KWeightingPass::lag, -1.0);
+                KWeightingPass pass (shelf, highPass, wide);
+                int done = 0, ready = 0;
+                while (done < n)
+                {
+                    const int run = std::min (runLength (rng), n - done);
+                    ready += pass.push (left.data() + done, right.data() + done, run, energies.data() + ready);
+                    done += run;
+                }
+                ready += pass.finish (energies.data() + ready);
+
+                SCOPED_TRACE (::testing::Message() << "wide " << wide << ", rate " << rate << ", call " << call);
+                ASSERT_EQ (ready, n);
+                for (int i = 0; i < n; ++i)
+                    ASSERT_EQ (energies[(size_t) i], expected[(size_t) i]) << "sample " << i;
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    ASSERT_EQ (shelf[ch].s1, referenceShelf[ch].s1);
+                    ASSERT_EQ (shelf[ch].s2, referenceShelf[ch].s2);
+                    ASSERT_EQ (highPass[ch].s1, referenceHighPass[ch].s1);
+                    ASSERT_EQ (highPass[ch].s2, referenceHighPass[ch].s2);
+                }
+            }
+        }
+    }
+}
