@@ -38,6 +38,40 @@ double energyOf (Pair y) noexcept
     return squares[0] + squares[1];
 }
 
+// Adds one sample's energy to the block under way; a full block's sum goes
+// to the list of completed ones.
+struct BlockSums
+{
+    double sum;
+    int fill;
+    const int size;
+    double* completed;
+    int count = 0;
+
+    explicit BlockSums (const Lanes& l, double* completedSums) noexcept
+        : sum (l.sum), fill (l.fill), size (l.size), completed (completedSums)
+    {
+    }
+
+    void add (double energy) noexcept
+    {
+        sum += energy;
+        if (++fill == size)
+        {
+            completed[count++] = sum;
+            sum = 0.0;
+            fill = 0;
+        }
+    }
+
+    int storeInto (Lanes& l) const noexcept
+    {
+        l.sum = sum;
+        l.fill = fill;
+        return count;
+    }
+};
+
 // One stage of both channels, lanes first and first + 1, kept in registers
 // over a run: what Biquad::process does, two channels at once.
 struct StereoStage
@@ -73,10 +107,13 @@ namespace
 // behind the shelf; every lane adds and multiplies as Biquad::process does
 // (AVX2 without FMA, whose fused rounding would differ). Needs lag shelf
 // outputs waiting; leaves the newest lag waiting. Written with intrinsics,
-// which move the halves of a register in one instruction each.
+// which move the halves of a register in one instruction each. The sums run
+// in the same loop, where their chain of additions hides behind the
+// filters' longer one.
 __attribute__ ((target ("avx2")))
-void pushWide (Lanes& l, const float* left, const float* right, int n, double* energies) noexcept
+int pushWide (Lanes& l, const float* left, const float* right, int n, double* completedSums) noexcept
 {
+    BlockSums blocks (l, completedSums);
     static_assert (KWeightingPass::lag == 3, "three shelf outputs are kept in registers");
     const __m256d b0 = _mm256_load_pd (l.b0), b1 = _mm256_load_pd (l.b1), b2 = _mm256_load_pd (l.b2);
     const __m256d a1 = _mm256_load_pd (l.a1), a2 = _mm256_load_pd (l.a2);
@@ -94,7 +131,7 @@ void pushWide (Lanes& l, const float* left, const float* right, int n, double* e
         const __m128 rounded = _mm256_cvtpd_ps (y);
         const __m128d highPassOut = _mm_cvtps_pd (_mm_movehl_ps (rounded, rounded));
         const __m128d squares = _mm_mul_pd (highPassOut, highPassOut);
-        energies[j] = _mm_cvtsd_f64 (_mm_add_sd (squares, _mm_unpackhi_pd (squares, squares)));
+        blocks.add (_mm_cvtsd_f64 (_mm_add_sd (squares, _mm_unpackhi_pd (squares, squares))));
 
         oldest = middle;
         middle = newest;
@@ -106,11 +143,13 @@ void pushWide (Lanes& l, const float* left, const float* right, int n, double* e
     _mm_store_pd (l.waiting[0], oldest);
     _mm_store_pd (l.waiting[1], middle);
     _mm_store_pd (l.waiting[2], newest);
+    return blocks.storeInto (l);
 }
 } // namespace
 #endif
 
-KWeightingPass::KWeightingPass (Biquad (&shelfFilters)[2], Biquad (&highPassFilters)[2], bool wideLanes) noexcept
+KWeightingPass::KWeightingPass (Biquad (&shelfFilters)[2], Biquad (&highPassFilters)[2], bool wideLanes,
+                                double blockSum, int blockFill, int blockSize) noexcept
     : shelf (shelfFilters), highPass (highPassFilters), wide (wideLanes)
 {
 #if ! (defined(__x86_64__) || defined(__i386__))
@@ -128,9 +167,12 @@ KWeightingPass::KWeightingPass (Biquad (&shelfFilters)[2], Biquad (&highPassFilt
         lanes.s1[i] = f.s1;
         lanes.s2[i] = f.s2;
     }
+    lanes.sum = blockSum;
+    lanes.fill = blockFill;
+    lanes.size = blockSize;
 }
 
-int KWeightingPass::push (const float* left, const float* right, int n, double* energies) noexcept
+int KWeightingPass::push (const float* left, const float* right, int n, double* completedSums) noexcept
 {
     if (n <= 0)
         return 0;
@@ -138,11 +180,12 @@ int KWeightingPass::push (const float* left, const float* right, int n, double* 
     if (! wide)
     {
         StereoStage first (lanes, 0), second (lanes, 2);
+        BlockSums blocks (lanes, completedSums);
         for (int j = 0; j < n; ++j)
-            energies[j] = energyOf (second.process (first.process (Pair { left[j], right[j] })));
+            blocks.add (energyOf (second.process (first.process (Pair { left[j], right[j] }))));
         first.storeInto (lanes, 0);
         second.storeInto (lanes, 2);
-        return n;
+        return blocks.storeInto (lanes);
     }
 
     // The first samples of a call fill the wait for the high-pass.
@@ -156,18 +199,19 @@ int KWeightingPass::push (const float* left, const float* right, int n, double* 
     }
 
 #if defined(__x86_64__) || defined(__i386__)
-    pushWide (lanes, left + j, right + j, n - j, energies);
+    return pushWide (lanes, left + j, right + j, n - j, completedSums);
+#else
+    return 0;
 #endif
-    return n - j;
 }
 
-int KWeightingPass::finish (double* energies) noexcept
+int KWeightingPass::finish (double* completedSums) noexcept
 {
     StereoStage second (lanes, 2);
+    BlockSums blocks (lanes, completedSums);
     for (int i = 0; i < waitingCount; ++i)
-        energies[i] = energyOf (second.process (loadPair (lanes.waiting[i])));
+        blocks.add (energyOf (second.process (loadPair (lanes.waiting[i]))));
     second.storeInto (lanes, 2);
-    const int finished = waitingCount;
     waitingCount = 0;
 
     Biquad* filters[4] = { &shelf[0], &shelf[1], &highPass[0], &highPass[1] };
@@ -176,7 +220,7 @@ int KWeightingPass::finish (double* energies) noexcept
         filters[i]->s1 = lanes.s1[i];
         filters[i]->s2 = lanes.s2[i];
     }
-    return finished;
+    return blocks.storeInto (lanes);
 }
 
 } // namespace orvo

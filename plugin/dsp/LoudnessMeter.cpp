@@ -123,26 +123,18 @@ void LoudnessMeter::process (const float* first, const float* second, int n)
 
     float peak = truePeak.load();
 
-    KWeightingPass weighting (preFilter, rlbFilter, wideLanes);
-    double sum = blockSum;
-    int fill = blockFill;
+    KWeightingPass weighting (preFilter, rlbFilter, wideLanes, blockSum, blockFill, blockSize);
 
     constexpr int chunk = 64;
     float left[chunk], right[chunk], peakLeft[chunk], peakRight[chunk];
-    double energies[chunk];
+    double completedSums[chunk];
 
-    auto accumulate = [&] (int count)
+    auto completeBlocks = [this, &completedSums] (int count)
     {
-        for (int j = 0; j < count; ++j)
+        for (int i = 0; i < count; ++i)
         {
-            sum += energies[j];
-            if (++fill == blockSize)
-            {
-                blockSum = sum;
-                completeBlock();
-                sum = 0.0;
-                fill = 0;
-            }
+            blockSum = completedSums[i];
+            completeBlock();
         }
     };
 
@@ -167,12 +159,12 @@ void LoudnessMeter::process (const float* first, const float* second, int n)
             peak = raiseHeldPeak (peak, peakLeft, peakRight, count);
         }
 
-        accumulate (weighting.push (left, right, count, energies));
+        completeBlocks (weighting.push (left, right, count, completedSums));
     }
-    accumulate (weighting.finish (energies));
+    completeBlocks (weighting.finish (completedSums));
 
-    blockSum = sum;
-    blockFill = fill;
+    blockSum = weighting.blockSum();
+    blockFill = weighting.blockFill();
     truePeak.store (peak);
 }
 
