@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <limits>
 
 namespace orvo
 {
@@ -43,6 +45,33 @@ BiquadCoeffs kWeightingHighPass (double fs)
 }
 
 using Lanes = float __attribute__ ((vector_size (16)));
+
+// finiteOrSilence() over n samples, four lanes at a time; returns the
+// largest magnitude copied.
+float copyFinite (const float* from, float* to, int n) noexcept
+{
+    using LaneBits = std::int32_t __attribute__ ((vector_size (16)));
+    constexpr float largestFinite = std::numeric_limits<float>::max();
+    Lanes largest = {};
+    int j = 0;
+    for (; j + 4 <= n; j += 4)
+    {
+        Lanes x;
+        std::memcpy (&x, from + j, sizeof (x));
+        const Lanes a = (Lanes) ((LaneBits) x & 0x7fffffff);
+        const LaneBits finite = a <= largestFinite; // false for infinities and NaN
+        x = (Lanes) ((LaneBits) x & finite);
+        std::memcpy (to + j, &x, sizeof (x));
+        largest = (Lanes) ((LaneBits) a & finite) > largest ? (Lanes) ((LaneBits) a & finite) : largest;
+    }
+    float result = std::max (std::max (largest[0], largest[1]), std::max (largest[2], largest[3]));
+    for (; j < n; ++j)
+    {
+        to[j] = finiteOrSilence (from[j]);
+        result = std::max (result, std::fabs (to[j]));
+    }
+    return result;
+}
 
 // The held peak after n stereo detector outputs: as a running
 // "loudest > peak || peak != peak" over the larger of each pair, where a NaN
@@ -141,15 +170,11 @@ void LoudnessMeter::process (const float* first, const float* second, int n)
     for (int start = 0; start < n; start += chunk)
     {
         const int count = std::min (chunk, n - start);
-        for (int j = 0; j < count; ++j)
-        {
-            left[j] = finiteOrSilence (first[start + j]);
-            right[j] = finiteOrSilence (second[start + j]);
-        }
+        const float largest = std::max (copyFinite (first + start, left, count), copyFinite (second + start, right, count));
 
         // Most of a programme lies too far below its held peak to raise it;
         // such a run only passes through the detector's delay line.
-        if (detector.staysWithin (left, right, count, peak))
+        if (detector.staysWithin (largest, peak))
         {
             detector.skip (left, right, count);
         }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace orvo
 {
@@ -249,45 +250,58 @@ void TruePeakDetector::processBlock (const float* left, const float* right, floa
         process (left[done], right[done], peaksLeft[done], peaksRight[done]);
 }
 
+namespace
+{
+// Largest magnitude of the samples and of largest, eight at a time in two
+// chains of four lanes; a NaN among them gives NaN.
+float largestMagnitude (const float* x, int count, float largest) noexcept
+{
+    if (largest != largest)
+        return largest;
+
+    using Lanes = float __attribute__ ((vector_size (16)));
+    using LaneBits = std::int32_t __attribute__ ((vector_size (16)));
+    Lanes chains[2] = { { largest, largest, largest, largest }, { largest, largest, largest, largest } };
+    LaneBits broken = {};
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+        for (int c = 0; c < 2; ++c)
+        {
+            Lanes v;
+            std::memcpy (&v, x + i + 4 * c, sizeof (v));
+            const Lanes a = (Lanes) ((LaneBits) v & 0x7fffffff);
+            chains[c] = a > chains[c] ? a : chains[c];
+            broken |= a != a;
+        }
+    const Lanes both = chains[0] > chains[1] ? chains[0] : chains[1];
+    largest = std::max (std::max (both[0], both[1]), std::max (both[2], both[3]));
+    bool anyBroken = (broken[0] | broken[1] | broken[2] | broken[3]) != 0;
+    for (; i < count; ++i)
+    {
+        const float a = std::fabs (x[i]);
+        largest = a > largest ? a : largest;
+        anyBroken = anyBroken || a != a;
+    }
+    return anyBroken ? std::numeric_limits<float>::quiet_NaN() : largest;
+}
+} // namespace
+
 bool TruePeakDetector::staysWithin (const float* left, const float* right, int n, float level) const noexcept
 {
-    // Largest magnitude, eight at a time in two chains of four lanes; any
-    // NaN is noted apart.
-    Lanes largest[2] = {};
-    LaneBits broken = {};
-    auto include = [&] (const float* x, int count)
-    {
-        int i = 0;
-        for (; i + 2 * lanes <= count; i += 2 * lanes)
-            for (int c = 0; c < 2; ++c)
-            {
-                Lanes v;
-                std::memcpy (&v, x + i + c * lanes, sizeof (v));
-                const Lanes a = magnitude (v);
-                largest[c] = a > largest[c] ? a : largest[c];
-                broken |= a != a;
-            }
-        for (; i < count; ++i)
-        {
-            const float a = std::fabs (x[i]);
-            largest[0][0] = a > largest[0][0] ? a : largest[0][0];
-            broken[0] |= a != a ? -1 : 0;
-        }
-    };
-    include (delayLine[0], tapsPerPhase);
-    include (delayLine[1], tapsPerPhase);
-    include (left, n);
-    include (right, n);
+    const float largest = largestMagnitude (left, n, largestMagnitude (right, n, 0.0f));
+    return staysWithin (largest, level);
+}
 
-    if ((broken[0] | broken[1] | broken[2] | broken[3]) != 0)
-        return false;
+bool TruePeakDetector::staysWithin (float largestInput, float level) const noexcept
+{
+    // Every interpolated point also reaches back into the delay line.
+    const float largest = largestMagnitude (delayLine[0], tapsPerPhase, largestMagnitude (delayLine[1], tapsPerPhase, largestInput));
 
     // A float sum of 12 products differs from the exact sum by at most about
     // 12 * 2^-24 times the sum of their magnitudes; the margins below are far
-    // wider, the absolute one covering subnormal products.
-    const Lanes both = largest[0] > largest[1] ? largest[0] : largest[1];
-    const float magnitudeBound = std::max (std::max (both[0], both[1]), std::max (both[2], both[3]));
-    const double reach = static_cast<double> (magnitudeBound) * largestTapSum * (1.0 + 1.0e-5) + 1.0e-40;
+    // wider, the absolute one covering subnormal products. A NaN never
+    // compares as within.
+    const double reach = static_cast<double> (largest) * largestTapSum * (1.0 + 1.0e-5) + 1.0e-40;
     return reach <= static_cast<double> (level);
 }
 

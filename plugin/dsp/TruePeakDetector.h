@@ -62,6 +62,10 @@ public:
     // with room for the rounding of the sums. A NaN input never stays within.
     bool staysWithin (const float* left, const float* right, int n, float level) const noexcept;
 
+    // The same, given the largest magnitude among the n samples instead of
+    // the samples themselves.
+    bool staysWithin (float largestInput, float level) const noexcept;
+
     // Pushes n stereo samples without interpolating, so that later calls
     // start from the right history.
     void skip (const float* left, const float* right, int n) noexcept;
