@@ -58,11 +58,11 @@ float copyFinite (const float* from, float* to, int n) noexcept
     {
         Lanes x;
         std::memcpy (&x, from + j, sizeof (x));
-        const Lanes a = (Lanes) ((LaneBits) x & 0x7fffffff);
-        const LaneBits finite = a <= largestFinite; // false for infinities and NaN
+        const LaneBits finite = (Lanes) ((LaneBits) x & 0x7fffffff) <= largestFinite; // false for infinities and NaN
         x = (Lanes) ((LaneBits) x & finite);
         std::memcpy (to + j, &x, sizeof (x));
-        largest = (Lanes) ((LaneBits) a & finite) > largest ? (Lanes) ((LaneBits) a & finite) : largest;
+        const Lanes a = (Lanes) ((LaneBits) x & 0x7fffffff);
+        largest = a > largest ? a : largest;
     }
     float result = std::max (std::max (largest[0], largest[1]), std::max (largest[2], largest[3]));
     for (; j < n; ++j)
