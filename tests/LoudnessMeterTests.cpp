@@ -3,6 +3,7 @@
 #include <ebur128.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <functional>
@@ -269,6 +270,58 @@ TEST (LoudnessMeter, TruePeakOfQuarterRateSines)
         EXPECT_LE (tpDb, -6.02 + 0.2) << phaseDeg;
         EXPECT_GE (tpDb, -6.02 - 0.4) << phaseDeg;
     }
+}
+
+TEST (LoudnessMeter, TruePeakHeldThroughQuietRuns)
+{
+    // A 0.5 FS sine at 1 kHz sets the held peak; quiet noise follows, then a
+    // quarter-rate sine whose samples (0.42) stay under the held peak while
+    // its crest (0.6) rises above it. In uneven blocks the held true peak is
+    // the largest output of a plain detector run sample by sample.
+    std::vector<float> left, right;
+    std::mt19937 rng (4);
+    std::uniform_real_distribution<float> dist (-0.05f, 0.05f);
+    for (int i = 0; i < 4800; ++i)
+    {
+        left.push_back (float (0.5 * std::sin (2.0 * pi * 1000.0 * i / 48000.0)));
+        right.push_back (dist (rng));
+    }
+    for (int i = 0; i < 9000; ++i)
+    {
+        left.push_back (dist (rng));
+        right.push_back (dist (rng));
+    }
+    for (int i = 0; i < 300; ++i)
+    {
+        left.push_back (dist (rng));
+        right.push_back (float (0.6 * std::sin (pi / 2.0 * i + pi / 4.0)));
+    }
+    for (int i = 0; i < 4000; ++i)
+    {
+        left.push_back (dist (rng));
+        right.push_back (dist (rng));
+    }
+
+    orvo::TruePeakDetector plain;
+    float expected = 0.0f;
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        float l, r;
+        plain.process (left[i], right[i], l, r);
+        expected = std::max ({ expected, l, r });
+    }
+    EXPECT_NEAR (expected, 0.6f, 0.03f);
+
+    LoudnessMeter m;
+    m.prepare (48000.0);
+    std::uniform_int_distribution<int> blockLength (1, 700);
+    for (size_t start = 0; start < left.size();)
+    {
+        const int n = (int) std::min<size_t> ((size_t) blockLength (rng), left.size() - start);
+        m.process (left.data() + start, right.data() + start, n);
+        start += (size_t) n;
+    }
+    EXPECT_EQ (m.truePeak.load(), expected);
 }
 
 TEST (LoudnessMeter, KWeightingAndBlockSize)

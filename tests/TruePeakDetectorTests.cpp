@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -221,4 +222,76 @@ TEST (TruePeakDetector, NaNShowsThenLeavesAndClearEmptiesTheDelayLine)
     d.process (0.0f, 0.0f, l, r);
     EXPECT_EQ (l, 0.0f);
     EXPECT_EQ (d.phaseCount, 4);
+}
+
+TEST (TruePeakDetector, StaysWithinOnlyWhereNoInterpolatedPointExceeds)
+{
+    // Runs of uneven length, noise or quarter-rate sines with the crest
+    // between samples, at amplitudes around a level of 0.5. Where
+    // staysWithin() says yes, no output of process() may exceed the level,
+    // and skip() must leave the history process() leaves; where it says no,
+    // processBlock() follows and must agree with process().
+    const float level = 0.5f;
+    const float amplitudes[] = { 0.0f, 0.05f, 0.2f, 0.26f, 0.35f, 0.6f, 0.7f };
+    for (int phases : { 4, 8, 16, 3 })
+    {
+        TruePeakDetector checked, plain;
+        checked.setPhases (phases);
+        plain.setPhases (phases);
+        std::mt19937 rng (11);
+        std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+        std::uniform_int_distribution<int> runLength (0, 90), pick (0, 6);
+        int within = 0, beyond = 0;
+        long t = 0;
+
+        std::vector<float> left, right, peaksLeft, peaksRight;
+        for (int run = 0; run < 400; ++run)
+        {
+            const int n = runLength (rng);
+            const float amplitude = amplitudes[pick (rng)];
+            const bool sine = run % 2 == 0;
+            left.resize ((size_t) n);
+            right.resize ((size_t) n);
+            peaksLeft.resize ((size_t) n);
+            peaksRight.resize ((size_t) n);
+            for (int i = 0; i < n; ++i, ++t)
+            {
+                left[(size_t) i] = sine ? float (amplitude * std::sin (pi / 2.0 * double (t) + pi / 4.0)) : amplitude * dist (rng);
+                right[(size_t) i] = sine ? -left[(size_t) i] : amplitude * dist (rng);
+            }
+
+            float largest = 0.0f;
+            std::vector<float> expectedLeft ((size_t) n), expectedRight ((size_t) n);
+            for (int i = 0; i < n; ++i)
+            {
+                plain.process (left[(size_t) i], right[(size_t) i], expectedLeft[(size_t) i], expectedRight[(size_t) i]);
+                largest = std::max ({ largest, expectedLeft[(size_t) i], expectedRight[(size_t) i] });
+            }
+
+            SCOPED_TRACE (::testing::Message() << phases << " phases, run " << run << ", amplitude " << amplitude);
+            if (checked.staysWithin (left.data(), right.data(), n, level))
+            {
+                ++within;
+                ASSERT_LE (largest, level);
+                checked.skip (left.data(), right.data(), n);
+            }
+            else
+            {
+                ++beyond;
+                checked.processBlock (left.data(), right.data(), peaksLeft.data(), peaksRight.data(), n);
+                ASSERT_EQ (peaksLeft, expectedLeft);
+                ASSERT_EQ (peaksRight, expectedRight);
+            }
+        }
+        // Both answers come up often, so neither branch goes untested.
+        EXPECT_GT (within, 60) << phases << " phases";
+        EXPECT_GT (beyond, 60) << phases << " phases";
+    }
+
+    TruePeakDetector d;
+    const float broken[] = { 0.1f, std::numeric_limits<float>::quiet_NaN(), 0.1f };
+    EXPECT_FALSE (d.staysWithin (broken, broken, 3, 1.0e30f));
+    const float quiet[] = { 0.1f, -0.1f, 0.1f };
+    EXPECT_TRUE (d.staysWithin (quiet, quiet, 3, 1.0f));
+    EXPECT_FALSE (d.staysWithin (quiet, quiet, 3, 0.1f));
 }

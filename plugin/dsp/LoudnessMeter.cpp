@@ -1,9 +1,13 @@
 #include "LoudnessMeter.h"
 #include "FiniteSample.h"
+#include "KWeightingPass.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
+#include <limits>
 
 namespace orvo
 {
@@ -40,38 +44,64 @@ BiquadCoeffs kWeightingHighPass (double fs)
     return { 1.0, -2.0, 1.0, 2.0 * (K * K - 1.0) / d, (1.0 - K / Q + K * K) / d };
 }
 
-using Pair = double __attribute__ ((vector_size (16)));
-using FloatPair = float __attribute__ ((vector_size (8)));
+using Lanes = float __attribute__ ((vector_size (16)));
 
-// The left and right Biquad of one K-weighting stage in the two lanes of one
-// SIMD register. Each lane does exactly what Biquad::process does, rounding
-// of the output to float included; this only halves the instructions.
-struct StereoStage
+// finiteOrSilence() over n samples, four lanes at a time; returns the
+// largest magnitude copied.
+float copyFinite (const float* from, float* to, int n) noexcept
 {
-    Pair b0, b1, b2, a1, a2, s1, s2;
-
-    StereoStage (const Biquad& l, const Biquad& r)
-        : b0 { l.coeffs.b0, r.coeffs.b0 }, b1 { l.coeffs.b1, r.coeffs.b1 }, b2 { l.coeffs.b2, r.coeffs.b2 },
-          a1 { l.coeffs.a1, r.coeffs.a1 }, a2 { l.coeffs.a2, r.coeffs.a2 }, s1 { l.s1, r.s1 }, s2 { l.s2, r.s2 }
+    using LaneBits = std::int32_t __attribute__ ((vector_size (16)));
+    constexpr float largestFinite = std::numeric_limits<float>::max();
+    Lanes largest = {};
+    int j = 0;
+    for (; j + 4 <= n; j += 4)
     {
+        Lanes x;
+        std::memcpy (&x, from + j, sizeof (x));
+        const LaneBits finite = (Lanes) ((LaneBits) x & 0x7fffffff) <= largestFinite; // false for infinities and NaN
+        x = (Lanes) ((LaneBits) x & finite);
+        std::memcpy (to + j, &x, sizeof (x));
+        const Lanes a = (Lanes) ((LaneBits) x & 0x7fffffff);
+        largest = a > largest ? a : largest;
+    }
+    float result = std::max (std::max (largest[0], largest[1]), std::max (largest[2], largest[3]));
+    for (; j < n; ++j)
+    {
+        to[j] = finiteOrSilence (from[j]);
+        result = std::max (result, std::fabs (to[j]));
+    }
+    return result;
+}
+
+// The held peak after n stereo detector outputs: as a running
+// "loudest > peak || peak != peak" over the larger of each pair, where a NaN
+// output never wins (and a NaN held peak gives way to the first number), but
+// four lanes at a time.
+float raiseHeldPeak (float peak, const float* peaksLeft, const float* peaksRight, int n) noexcept
+{
+    constexpr int lanes = 4;
+    const Lanes none = { -1.0f, -1.0f, -1.0f, -1.0f }; // below every magnitude
+    Lanes largest = none;
+    int j = 0;
+    for (; j + lanes <= n; j += lanes)
+    {
+        Lanes l, r;
+        std::memcpy (&l, peaksLeft + j, sizeof (l));
+        std::memcpy (&r, peaksRight + j, sizeof (r));
+        const Lanes loudest = l < r ? r : l; // std::max (l, r)
+        largest = loudest > largest ? loudest : largest;
+    }
+    float result = std::max (std::max (largest[0], largest[1]), std::max (largest[2], largest[3]));
+    for (; j < n; ++j)
+    {
+        const float loudest = std::max (peaksLeft[j], peaksRight[j]);
+        result = loudest > result ? loudest : result;
     }
 
-    Pair process (Pair x) noexcept
-    {
-        const Pair y = b0 * x + s1;
-        s1 = b1 * x - a1 * y + s2;
-        s2 = b2 * x - a2 * y;
-        return __builtin_convertvector (__builtin_convertvector (y, FloatPair), Pair);
-    }
-
-    void storeInto (Biquad& l, Biquad& r) const noexcept
-    {
-        l.s1 = s1[0];
-        l.s2 = s2[0];
-        r.s1 = s1[1];
-        r.s2 = s2[1];
-    }
-};
+    if (result >= 0.0f && (result > peak || peak != peak))
+        return result;
+    return peak;
+}
 
 } // namespace
 
@@ -122,51 +152,44 @@ void LoudnessMeter::process (const float* first, const float* second, int n)
 
     float peak = truePeak.load();
 
-    // The filters run as local stereo copies, which stay in registers; their
-    // states are written back once at the end.
-    StereoStage pre (preFilter[0], preFilter[1]);
-    StereoStage rlb (rlbFilter[0], rlbFilter[1]);
-    double sum = blockSum;
-    int fill = blockFill;
+    KWeightingPass weighting (preFilter, rlbFilter, wideLanes, blockSum, blockFill, blockSize);
 
     constexpr int chunk = 64;
     float left[chunk], right[chunk], peakLeft[chunk], peakRight[chunk];
+    double completedSums[chunk];
+
+    auto completeBlocks = [this, &completedSums] (int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            blockSum = completedSums[i];
+            completeBlock();
+        }
+    };
 
     for (int start = 0; start < n; start += chunk)
     {
         const int count = std::min (chunk, n - start);
-        for (int j = 0; j < count; ++j)
+        const float largest = std::max (copyFinite (first + start, left, count), copyFinite (second + start, right, count));
+
+        // Most of a programme lies too far below its held peak to raise it;
+        // such a run only passes through the detector's delay line.
+        if (detector.staysWithin (largest, peak))
         {
-            left[j] = finiteOrSilence (first[start + j]);
-            right[j] = finiteOrSilence (second[start + j]);
+            detector.skip (left, right, count);
+        }
+        else
+        {
+            detector.processBlock (left, right, peakLeft, peakRight, count);
+            peak = raiseHeldPeak (peak, peakLeft, peakRight, count);
         }
 
-        detector.processBlock (left, right, peakLeft, peakRight, count);
-
-        for (int j = 0; j < count; ++j)
-        {
-            const float loudest = std::max (peakLeft[j], peakRight[j]);
-            peak = (loudest > peak || peak != peak) ? loudest : peak;
-
-            const Pair y = rlb.process (pre.process (Pair { left[j], right[j] }));
-            const Pair squares = y * y;
-            sum += squares[0] + squares[1];
-
-            if (++fill == blockSize)
-            {
-                blockSum = sum;
-                completeBlock();
-                sum = 0.0;
-                fill = 0;
-            }
-        }
+        completeBlocks (weighting.push (left, right, count, completedSums));
     }
+    completeBlocks (weighting.finish (completedSums));
 
-    blockSum = sum;
-    blockFill = fill;
-    pre.storeInto (preFilter[0], preFilter[1]);
-    rlb.storeInto (rlbFilter[0], rlbFilter[1]);
-
+    blockSum = weighting.blockSum();
+    blockFill = weighting.blockFill();
     truePeak.store (peak);
 }
 

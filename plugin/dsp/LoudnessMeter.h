@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Biquad.h"
+#include "CpuFeatures.h"
 #include "TruePeakDetector.h"
 
 #include <atomic>
@@ -29,6 +30,9 @@ public:
     Biquad preFilter[2];
     Biquad rlbFilter[2];
     TruePeakDetector detector;
+    // The K-weighting runs in four lanes (AVX2) where the processor has
+    // them; both widths give the same results.
+    bool wideLanes = cpuHasAvx2();
 
     double blockPower[ringBlocks] {};
     int blockIndex = 0;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace orvo
 {
@@ -43,6 +44,14 @@ void TruePeakDetector::setPhases (int phases)
     }
 
     phaseCount = phases;
+    largestTapSum = 0.0;
+    for (int p = 0; p < phases; ++p)
+    {
+        double sum = 0.0;
+        for (int k = 0; k < tapsPerPhase; ++k)
+            sum += std::fabs (coeffs[p][k]);
+        largestTapSum = std::max (largestTapSum, sum);
+    }
 }
 
 void TruePeakDetector::clear() noexcept
@@ -239,6 +248,80 @@ void TruePeakDetector::processBlock (const float* left, const float* right, floa
 
     for (; done < n; ++done)
         process (left[done], right[done], peaksLeft[done], peaksRight[done]);
+}
+
+namespace
+{
+// Largest magnitude of the samples and of largest, eight at a time in two
+// chains of four lanes; a NaN among them gives NaN.
+float largestMagnitude (const float* x, int count, float largest) noexcept
+{
+    if (largest != largest)
+        return largest;
+
+    using Lanes = float __attribute__ ((vector_size (16)));
+    using LaneBits = std::int32_t __attribute__ ((vector_size (16)));
+    Lanes chains[2] = { { largest, largest, largest, largest }, { largest, largest, largest, largest } };
+    LaneBits broken = {};
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+        for (int c = 0; c < 2; ++c)
+        {
+            Lanes v;
+            std::memcpy (&v, x + i + 4 * c, sizeof (v));
+            const Lanes a = (Lanes) ((LaneBits) v & 0x7fffffff);
+            chains[c] = a > chains[c] ? a : chains[c];
+            broken |= a != a;
+        }
+    const Lanes both = chains[0] > chains[1] ? chains[0] : chains[1];
+    largest = std::max (std::max (both[0], both[1]), std::max (both[2], both[3]));
+    bool anyBroken = (broken[0] | broken[1] | broken[2] | broken[3]) != 0;
+    for (; i < count; ++i)
+    {
+        const float a = std::fabs (x[i]);
+        largest = a > largest ? a : largest;
+        anyBroken = anyBroken || a != a;
+    }
+    return anyBroken ? std::numeric_limits<float>::quiet_NaN() : largest;
+}
+} // namespace
+
+bool TruePeakDetector::staysWithin (const float* left, const float* right, int n, float level) const noexcept
+{
+    const float largest = largestMagnitude (left, n, largestMagnitude (right, n, 0.0f));
+    return staysWithin (largest, level);
+}
+
+bool TruePeakDetector::staysWithin (float largestInput, float level) const noexcept
+{
+    // Every interpolated point also reaches back into the delay line.
+    const float largest = largestMagnitude (delayLine[0], tapsPerPhase, largestMagnitude (delayLine[1], tapsPerPhase, largestInput));
+
+    // A float sum of 12 products differs from the exact sum by at most about
+    // 12 * 2^-24 times the sum of their magnitudes; the margins below are far
+    // wider, the absolute one covering subnormal products. A NaN never
+    // compares as within.
+    const double reach = static_cast<double> (largest) * largestTapSum * (1.0 + 1.0e-5) + 1.0e-40;
+    return reach <= static_cast<double> (level);
+}
+
+void TruePeakDetector::skip (const float* left, const float* right, int n) noexcept
+{
+    if (n < tapsPerPhase)
+    {
+        for (int i = 0; i < n; ++i)
+            pushToDelayLine (left[i], right[i]);
+        return;
+    }
+
+    // The newest 12 samples become the delay line, oldest first.
+    const float* newest[2] = { left + n - tapsPerPhase, right + n - tapsPerPhase };
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        std::memcpy (delayLine[ch], newest[ch], sizeof (float) * tapsPerPhase);
+        std::memcpy (delayLine[ch] + tapsPerPhase, newest[ch], sizeof (float) * tapsPerPhase);
+    }
+    delayIndex = 0;
 }
 
 } // namespace orvo

@@ -20,6 +20,8 @@ public:
     float delayLine[2][2 * tapsPerPhase] {};
     int delayIndex = 0;
     int phaseCount = 0;
+    // The largest sum of tap magnitudes among the phases in use.
+    double largestTapSum = 0.0;
     // processBlock() uses eight lanes (AVX2) where the processor has them;
     // both widths give the same results.
     bool wideLanes = cpuHasWideLanes();
@@ -53,6 +55,20 @@ public:
     // The same as n calls of process(), with the results stored per sample,
     // but four consecutive samples are interpolated at once.
     void processBlock (const float* left, const float* right, float* peaksLeft, float* peaksRight, int n) noexcept;
+
+    // True when no magnitude that process() would give for these n samples
+    // can exceed level: the largest input magnitude they reach (the delay
+    // line's included) times the largest sum of tap magnitudes of a phase,
+    // with room for the rounding of the sums. A NaN input never stays within.
+    bool staysWithin (const float* left, const float* right, int n, float level) const noexcept;
+
+    // The same, given the largest magnitude among the n samples instead of
+    // the samples themselves.
+    bool staysWithin (float largestInput, float level) const noexcept;
+
+    // Pushes n stereo samples without interpolating, so that later calls
+    // start from the right history.
+    void skip (const float* left, const float* right, int n) noexcept;
 
 private:
     // Four phases side by side in one SIMD register (SSE on x86, NEON on ARM).
