@@ -76,6 +76,8 @@ int fillSteps (juce::Rectangle<float> row, float share) { return juce::roundToIn
 
 void drawBar (juce::Graphics& g, juce::Rectangle<float> row, float share, juce::Colour colour)
 {
+    if (! g.clipRegionIntersects (row.getSmallestIntegerContainer()))
+        return;
     g.setColour (theme::panelHi);
     g.fillRoundedRectangle (row, 3.0f);
     g.setColour (colour);
@@ -279,11 +281,13 @@ juce::Rectangle<float> LowEndDisplay::readoutColumn() const
 void LowEndDisplay::paint (juce::Graphics& g)
 {
     const auto trace = spectrumTrace();
+    const auto shown = readout();
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    traces.paint (g, [&] (juce::Rectangle<int> within) { paintWithin (g, within, trace, scale); });
+    traces.paint (g, [&] (juce::Rectangle<int> within) { paintWithin (g, within, trace, shown, scale); });
 }
 
-void LowEndDisplay::paintWithin (juce::Graphics& g, juce::Rectangle<int> within, const TraceArea::Vertices& trace, float scale)
+void LowEndDisplay::paintWithin (juce::Graphics& g, juce::Rectangle<int> within, const TraceArea::Vertices& trace,
+                                 const Readout& shown, float scale)
 {
     const LowEndLayout plot (getLocalBounds());
     const auto moduleColour = theme::moduleColours[1];
@@ -325,7 +329,6 @@ void LowEndDisplay::paintWithin (juce::Graphics& g, juce::Rectangle<int> within,
 
     // Readout column, row by row where the area reaches.
     const auto rows = readoutRows();
-    const auto shown = readout();
     const auto draw = [&] (juce::Rectangle<float> row, const juce::String& text, juce::Colour colour, float height, bool bold) {
         if (row.intersects (within.toFloat()))
             drawRowText (g, text, row, colour, height, bold);

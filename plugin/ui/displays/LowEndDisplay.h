@@ -55,7 +55,9 @@ private:
     // The pocket, the grid, the kick zone and the zone names: all that lies
     // under the spectrum and never moves.
     void paintPicture (juce::Graphics&) const;
-    void paintWithin (juce::Graphics&, juce::Rectangle<int> within, const TraceArea::Vertices& trace, float scale);
+    struct Readout;
+    void paintWithin (juce::Graphics&, juce::Rectangle<int> within, const TraceArea::Vertices& trace, const Readout& shown,
+                      float scale);
     TraceArea::Vertices spectrumTrace() const;
     bool showsKick() const;
     juce::Rectangle<float> readoutColumn() const;

@@ -36,16 +36,19 @@ juce::Path TraceArea::pathThrough (const Vertices& vertices, juce::Rectangle<flo
     return path;
 }
 
-void TraceArea::Span::include (float from, float to) noexcept
+void TraceArea::Span::include (const Span& other) noexcept
 {
+    if (other.isEmpty())
+        return;
     if (isEmpty())
     {
-        top = from;
-        bottom = to;
+        *this = other;
         return;
     }
-    top = juce::jmin (top, from);
-    bottom = juce::jmax (bottom, to);
+    top = juce::jmin (top, other.top);
+    bottom = juce::jmax (bottom, other.bottom);
+    left = juce::jmin (left, other.left);
+    right = juce::jmax (right, other.right);
 }
 
 void TraceArea::begin (juce::Rectangle<int> bounds)
@@ -63,7 +66,7 @@ void TraceArea::addSegment (std::vector<Span>& spans, juce::Point<float> a, juce
     if (! (std::isfinite (left) && std::isfinite (right) && std::isfinite (top) && std::isfinite (bottom)))
     {
         for (auto& span : spans)
-            span.include ((float) area.getY(), (float) area.getBottom());
+            span.include ({ (float) area.getY(), (float) area.getBottom(), 0.0f, (float) area.getWidth() });
         return;
     }
     const int last = (int) spans.size() - 1;
@@ -72,7 +75,7 @@ void TraceArea::addSegment (std::vector<Span>& spans, juce::Point<float> a, juce
     const int first = juce::jlimit (0, last, (int) std::floor (left / slabWidth));
     const int end = juce::jlimit (0, last, (int) std::floor (right / slabWidth));
     for (int s = first; s <= end; ++s)
-        spans[(size_t) s].include (top, bottom);
+        spans[(size_t) s].include ({ top, bottom, left, right });
 }
 
 void TraceArea::add (const juce::Path& path, float pad)
@@ -118,11 +121,16 @@ juce::RectangleList<int> TraceArea::changed() const
 {
     juce::RectangleList<int> list;
     const auto addSlab = [&] (juce::Rectangle<int> bounds, size_t s, Span span) {
+        if (span.isEmpty())
+            return;
         const int top = (int) std::floor (juce::jmax (span.top, (float) bounds.getY()));
         const int bottom = (int) std::ceil (juce::jmin (span.bottom, (float) bounds.getBottom()));
-        const int x = bounds.getX() + (int) s * slabWidth;
-        const auto slab = juce::Rectangle<int>::leftTopRightBottom (x, top, juce::jmin (x + slabWidth, bounds.getRight()), bottom);
-        if (! span.isEmpty() && ! slab.isEmpty())
+        // Within the slab, and only as far across as its traces reach.
+        const int slabLeft = (int) s * slabWidth;
+        const int left = bounds.getX() + juce::jmax (slabLeft, (int) std::floor (span.left));
+        const int right = bounds.getX() + juce::jmin (slabLeft + slabWidth, (int) std::ceil (span.right), bounds.getWidth());
+        const auto slab = juce::Rectangle<int>::leftTopRightBottom (left, top, right, bottom);
+        if (! slab.isEmpty())
             list.add (slab);
     };
 
@@ -140,8 +148,7 @@ juce::RectangleList<int> TraceArea::changed() const
             for (size_t s = 0; s < now->spans.size(); ++s)
             {
                 auto span = now->spans[s];
-                if (! before->spans[s].isEmpty())
-                    span.include (before->spans[s].top, before->spans[s].bottom);
+                span.include (before->spans[s]);
                 addSlab (area, s, span);
             }
             continue;

@@ -77,12 +77,15 @@ public:
     }
 
 private:
+    // What a slab's traces cover: a vertical span, and how far across the
+    // slab they reach.
     struct Span
     {
         float top = 0.0f, bottom = -1.0f; // empty while bottom < top
+        float left = 0.0f, right = 0.0f;
 
         bool isEmpty() const noexcept { return bottom < top; }
-        void include (float from, float to) noexcept;
+        void include (const Span& other) noexcept;
     };
 
     struct Trace
