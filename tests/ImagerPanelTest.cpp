@@ -253,14 +253,14 @@ TEST (ImagerPanel, WidthBarsFollowTheImagersSideGain)
 {
     EngineUnderTest engine;
     ImagerPanel panel (*engine);
-    ASSERT_TRUE (panel.display.bandPainter);
+    ASSERT_TRUE (panel.display.settingsPainter);
     const juce::Rectangle<float> column (0.0f, 0.0f, 200.0f, 100.0f);   // bar 120 px from x 40, rows 60 to 70
     auto paintBand = [&] (float percent, juce::Rectangle<float> area)
     {
         engine.set ("img1_width", percent);
         juce::Image image (juce::Image::ARGB, 200, 100, true);
         juce::Graphics g (image);
-        panel.display.bandPainter (g, area, 0);
+        panel.display.settingsPainter (g, area, 0);
         return image;
     };
     const auto fill = orvo::theme::moduleColours[4];
@@ -293,11 +293,19 @@ TEST (ImagerPanel, CrossedEdgesAndAnySizePaintSafely)
     EngineUnderTest engine;
     ImagerPanel panel (*engine);
     std::vector<juce::Rectangle<float>> columns;
-    const auto painter = panel.display.bandPainter;
-    panel.display.bandPainter = [&] (juce::Graphics& g, juce::Rectangle<float> column, int band)
+    int nonFiniteInBands = 0;
+    const auto painter = panel.display.settingsPainter;
+    // The bands are painted into the display's settings picture, so each is
+    // also painted once more through a renderer that counts non-finite shapes.
+    panel.display.settingsPainter = [&] (juce::Graphics& g, juce::Rectangle<float> column, int band)
     {
         columns.push_back (column);
         painter (g, column, band);
+        juce::Image image (juce::Image::ARGB, 900, 700, true);
+        orvo::test::FiniteCheckingRenderer checking (image);
+        juce::Graphics counted (checking);
+        painter (counted, column, band);
+        nonFiniteInBands += checking.nonFinite;
     };
 
     engine.set ("img_xover1", 1800.0f);
@@ -313,6 +321,7 @@ TEST (ImagerPanel, CrossedEdgesAndAnySizePaintSafely)
             component->setBounds (bounds);
         }
     }
+    EXPECT_EQ (nonFiniteInBands, 0);
     for (const auto& c : columns)
         EXPECT_TRUE (c.getWidth() > 0.0f && c.getHeight() > 0.0f && std::isfinite (c.getX()));
     ASSERT_GE (columns.size(), 3u);

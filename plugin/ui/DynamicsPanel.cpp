@@ -40,7 +40,11 @@ DynamicsPanel::DynamicsPanel (OrvoMasterProcessor& p)
     kneeKnob.bind (p.apvts, id::dynKnee);
     mixKnob.bind (p.apvts, id::dynMix);
 
-    display.bandPainter = [this] (juce::Graphics& g, juce::Rectangle<float> column, int band) { paintBand (g, column, band); };
+    display.settingsPainter = [this] (juce::Graphics& g, juce::Rectangle<float> column, int band) { paintThreshold (g, column, band); };
+    display.overlaySettings = [this] {
+        return CrossoverDisplay::OverlaySettings { thresholds[0]->load(), thresholds[1]->load(), thresholds[2]->load() };
+    };
+    display.bandPainter = [this] (juce::Graphics& g, juce::Rectangle<float> column, int band) { paintMeter (g, column, band); };
 }
 
 DynamicsPanel::~DynamicsPanel() = default;
@@ -51,7 +55,7 @@ void DynamicsPanel::refresh()
         grHold[band] = bandmeter::hold (grHold[band], processor.dynamics.gainReductionDb[band].exchange (0.0f));
 
     display.analyzer.update (processor.outputScope, processor.sampleRate);
-    display.refresh ({ thresholds[0]->load(), thresholds[1]->load(), thresholds[2]->load() });
+    display.refresh();
 
     // Each reduction meter repaints only when its bar or its text changes.
     const auto columns = display.bandColumns();
@@ -111,20 +115,22 @@ void DynamicsPanel::paintStrip (juce::Graphics& g, juce::Rectangle<int> strip)
     s.drawBandSeparators (g, cap);
 }
 
-void DynamicsPanel::paintBand (juce::Graphics& g, juce::Rectangle<float> column, int band) const
+void DynamicsPanel::paintThreshold (juce::Graphics& g, juce::Rectangle<float> column, int band) const
 {
     // The threshold on the display's -90..0 dB scale, as a dashed line
     // across the band; none in a band too narrow to hold one.
     const float yT = axis::levelToY (thresholds[(size_t) band]->load(), -90.0f, 0.0f, column);
     const float lineFrom = column.getX() + 2.0f, lineTo = column.getRight() - 2.0f;
-    const auto lineArea = juce::Rectangle<float> (lineFrom, yT - 2.0f, lineTo - lineFrom, 4.0f).getSmallestIntegerContainer();
-    if (lineTo - lineFrom >= 0.1f && g.clipRegionIntersects (lineArea))
+    if (lineTo - lineFrom >= 0.1f)
     {
         const float dashes[] = { 4.0f, 3.0f };
         g.setColour (colour.withAlpha ((juce::uint8) 0xCC));
         g.drawDashedLine ({ lineFrom, yT, lineTo, yT }, dashes, 2, 1.2f);
     }
+}
 
+void DynamicsPanel::paintMeter (juce::Graphics& g, juce::Rectangle<float> column, int band) const
+{
     // The held reduction hangs from the top of the bar; 12 dB fills it.
     const auto bar = bandmeter::barIn (column);
     if (! g.clipRegionIntersects (bandmeter::areaOf (bar).getSmallestIntegerContainer()))

@@ -30,7 +30,8 @@ public:
     float grHold[3] {};
 
 private:
-    void paintBand (juce::Graphics& g, juce::Rectangle<float> column, int band) const;
+    void paintThreshold (juce::Graphics& g, juce::Rectangle<float> column, int band) const;
+    void paintMeter (juce::Graphics& g, juce::Rectangle<float> column, int band) const;
     // The reduction bar's fill height over a band's column, in 1/256 px steps.
     float fillOf (juce::Rectangle<float> bar, int band) const;
 

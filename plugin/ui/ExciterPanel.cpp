@@ -31,7 +31,11 @@ ExciterPanel::ExciterPanel (OrvoMasterProcessor& p)
     mixKnob.bind (p.apvts, id::excMix);
     addAndMakeVisible (mixKnob);
 
-    display.bandPainter = [this] (juce::Graphics& g, juce::Rectangle<float> column, int band) { paintBand (g, column, band); };
+    display.settingsPainter = [this] (juce::Graphics& g, juce::Rectangle<float> column, int band) { paintBand (g, column, band); };
+    display.overlaySettings = [this] {
+        return CrossoverDisplay::OverlaySettings { modes[0]->load(), modes[1]->load(), modes[2]->load(),
+                                                   amounts[0]->load(), amounts[1]->load(), amounts[2]->load() };
+    };
 }
 
 ExciterPanel::~ExciterPanel() = default;
@@ -61,8 +65,7 @@ juce::Path ExciterPanel::transferPath (juce::Rectangle<float> box, int mode, flo
 void ExciterPanel::refresh()
 {
     display.analyzer.update (processor.outputScope, processor.sampleRate);
-    display.refresh ({ modes[0]->load(), modes[1]->load(), modes[2]->load(),
-                       amounts[0]->load(), amounts[1]->load(), amounts[2]->load() });
+    display.refresh();
 }
 
 void ExciterPanel::layout (juce::Rectangle<int> controls, juce::Rectangle<int> strip)
@@ -104,10 +107,6 @@ void ExciterPanel::paintBand (juce::Graphics& g, juce::Rectangle<float> column, 
     const float graphHeight = juce::jlimit (0.0f, 90.0f, column.getHeight() - 60.0f);
     const juce::Rectangle<float> graph (column.getCentreX() - graphWidth / 2.0f, column.getCentreY() - graphHeight / 2.0f,
                                         graphWidth, graphHeight);
-    // The graph's box and the caption below it.
-    const auto drawn = graph.expanded (30.0f, 4.0f).withBottom (graph.getBottom() + 20.0f);
-    if (! g.clipRegionIntersects (drawn.getSmallestIntegerContainer()))
-        return;
 
     g.setColour (theme::bg.withAlpha ((juce::uint8) 0xBF));
     g.fillRoundedRectangle (graph.expanded (4.0f), 4.0f);

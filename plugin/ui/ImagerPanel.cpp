@@ -41,7 +41,10 @@ ImagerPanel::ImagerPanel (OrvoMasterProcessor& p)
     addAndMakeVisible (monoToggle);
     addAndMakeVisible (belowKnob);
 
-    display.bandPainter = [this] (juce::Graphics& g, juce::Rectangle<float> column, int band) { paintBand (g, column, band); };
+    display.settingsPainter = [this] (juce::Graphics& g, juce::Rectangle<float> column, int band) { paintBand (g, column, band); };
+    display.overlaySettings = [this] {
+        return CrossoverDisplay::OverlaySettings { widths[0]->load(), widths[1]->load(), widths[2]->load() };
+    };
 }
 
 ImagerPanel::~ImagerPanel() = default;
@@ -64,7 +67,7 @@ void ImagerPanel::refresh()
 {
     const auto& ring = processor.outputScope;
     display.analyzer.update (ring, processor.sampleRate);
-    display.refresh ({ widths[0]->load(), widths[1]->load(), widths[2]->load() });
+    display.refresh();
 
     // The newest samples, oldest first. The audio thread may be writing
     // meanwhile, which only tears one picture; a non-finite sample counts as
@@ -144,9 +147,6 @@ void ImagerPanel::paintBand (juce::Graphics& g, juce::Rectangle<float> column, i
         return;
     const float bx = column.getX() + (column.getWidth() - bw) / 2.0f;
     const float by = column.getBottom() - 40.0f;
-    // The bar and the caption above it.
-    if (! g.clipRegionIntersects (juce::Rectangle<float> (bx - 20.0f, by - 16.0f, bw + 40.0f, 26.0f).getSmallestIntegerContainer()))
-        return;
 
     g.setColour (theme::bg.withAlpha ((juce::uint8) 0xB2));
     g.fillRoundedRectangle (bx, by, bw, 10.0f, 3.0f);

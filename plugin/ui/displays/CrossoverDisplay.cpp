@@ -129,13 +129,23 @@ void CrossoverDisplay::drawEdge (juce::Graphics& g, int edge) const
     g.drawText (edgeLabel (edgeHz (edge)), box, juce::Justification::centred, true);
 }
 
-void CrossoverDisplay::refresh (const OverlaySettings& overlaySettings)
+CrossoverDisplay::Settings CrossoverDisplay::currentSettings() const
+{
+    Settings settings { edgeHz (0), edgeHz (1) };
+    if (overlaySettings)
+    {
+        const auto panel = overlaySettings();
+        std::copy (panel.begin(), panel.end(), settings.begin() + 2);
+    }
+    return settings;
+}
+
+void CrossoverDisplay::refresh()
 {
     const auto area = axis::plotArea (getLocalBounds().toFloat());
     traces.begin (getLocalBounds());
     traces.add (analyzer.createPath (area, -90.0f, 0.0f, false), TraceArea::strokeReach (spectrumStroke));
-    std::array<float, 8> settings { edgeHz (0), edgeHz (1) };
-    std::copy (overlaySettings.begin(), overlaySettings.end(), settings.begin() + 2);
+    const auto settings = currentSettings();
     traces.repaint (*this, settings != refreshedSettings);
     refreshedSettings = settings;
 }
@@ -152,6 +162,11 @@ void CrossoverDisplay::paint (juce::Graphics& g)
     const auto bounds = getLocalBounds().toFloat();
     const auto area = axis::plotArea (bounds);
     const auto spectrum = analyzer.createTrace (area, -90.0f, 0.0f);
+    if (const auto settings = currentSettings(); settings != overlaySettingsDrawn)
+    {
+        overlaySettingsDrawn = settings;
+        overlay.invalidate();
+    }
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     traces.paint (g, [&] (juce::Rectangle<int> within) { paintWithin (g, within, spectrum, scale); });
 }
@@ -178,9 +193,16 @@ void CrossoverDisplay::paintWithin (juce::Graphics& g, juce::Rectangle<int> with
     if (edgeParams[0] == nullptr || edgeParams[1] == nullptr)
         return;
 
+    const auto columns = bandColumns();
+    if (settingsPainter)
+        overlay.draw (g, getWidth(), getHeight(), {}, [&] (juce::Graphics& o) {
+            for (int band = 0; band < 3; ++band)
+                if (! columns[(size_t) band].isEmpty())
+                    settingsPainter (o, columns[(size_t) band], band);
+        }, within);
+
     if (bandPainter)
     {
-        const auto columns = bandColumns();
         // An overlay's texts may reach a little beyond its column.
         for (int band = 0; band < 3; ++band)
             if (! columns[(size_t) band].isEmpty() && columns[(size_t) band].expanded (40.0f, 0.0f).intersects (within.toFloat()))

@@ -37,6 +37,11 @@ public:
     using BandPainter = std::function<void (juce::Graphics&, juce::Rectangle<float> column, int band)>;
     BandPainter bandPainter;
 
+    // The same for what a panel draws over a band from its settings alone
+    // (thresholds, modes, widths), painted before bandPainter. It is kept as
+    // a picture, drawn again when the edges or `overlaySettings` change.
+    BandPainter settingsPainter;
+
     CrossoverDisplay (OrvoMasterProcessor& processor, const juce::String& lowEdgeId, const juce::String& highEdgeId,
                       juce::Colour colour);
     ~CrossoverDisplay() override;
@@ -58,14 +63,14 @@ public:
     // Fed by the owning panel from the processor's output ring.
     SpectrumAnalyzer analyzer;
 
-    // The settings a panel's overlays are drawn from (thresholds, modes,
-    // widths), in any order the panel keeps.
+    // The settings settingsPainter draws from, in any order the panel keeps.
     using OverlaySettings = std::array<float, 6>;
+    std::function<OverlaySettings()> overlaySettings;
 
     // Repaints what moved since the last call: where the spectrum lay or lies
     // now, and all of the display when an edge or the overlays' settings
     // changed.
-    void refresh (const OverlaySettings& overlaySettings = {});
+    void refresh();
 
     // Repaints an area of an overlay that moved with the audio (a meter).
     void repaintOverlay (juce::Rectangle<float> area);
@@ -78,8 +83,13 @@ private:
     void paintWithin (juce::Graphics&, juce::Rectangle<int> within, const TraceArea::Vertices& spectrum, float scale);
 
     PictureCache picture { true }; // the pocket and the grid
+    // The edges and the overlays' settings, as the last refresh and the
+    // settings picture saw them.
+    using Settings = std::array<float, 8>;
+    Settings currentSettings() const;
     TraceArea traces;
-    std::array<float, 8> refreshedSettings {}; // the edges and the overlays' settings
+    PictureCache overlay; // what settingsPainter draws
+    Settings refreshedSettings {}, overlaySettingsDrawn {};
     juce::Colour colour;
     std::array<juce::RangedAudioParameter*, 2> edgeParams {};
     HeldGesture gesture;
