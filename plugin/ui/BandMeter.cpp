@@ -22,6 +22,34 @@ juce::Rectangle<float> areaOf (juce::Rectangle<float> bar)
     return { bar.getX() - 30.0f, bar.getY() - 18.0f, bar.getWidth() + 60.0f, bar.getHeight() + 36.0f };
 }
 
+juce::RectangleList<float> changedAreas (juce::Rectangle<float> bar, float originY, const Shown& before, const Shown& now)
+{
+    juce::RectangleList<float> areas;
+    if (before.fill < 0)
+    {
+        areas.add (areaOf (bar));
+        return areas;
+    }
+    if (before.fill != now.fill || before.raised != now.raised)
+    {
+        const auto endOf = [&] (const Shown& s) { return originY + (s.raised ? -1.0f : 1.0f) * (float) s.fill / 256.0f; };
+        // A short fill's rounded ends reach back to its origin.
+        constexpr float cornerPx = 4.0f;
+        const bool shortFill = juce::jmin (before.fill, now.fill) < (int) (2.0f * cornerPx * 256.0f);
+        float top = juce::jmin (endOf (before), endOf (now)), bottom = juce::jmax (endOf (before), endOf (now));
+        if (shortFill || before.raised != now.raised)
+        {
+            top = juce::jmin (top, originY);
+            bottom = juce::jmax (bottom, originY);
+        }
+        areas.add (juce::Rectangle<float>::leftTopRightBottom (bar.getX() - 4.0f, top - cornerPx, bar.getRight() + 4.0f,
+                                                               bottom + cornerPx));
+    }
+    if (before.text != now.text)
+        areas.add ({ bar.getX() - 30.0f, bar.getBottom() + 2.0f, bar.getWidth() + 60.0f, 16.0f });
+    return areas;
+}
+
 void drawBacking (juce::Graphics& g, juce::Rectangle<float> bar)
 {
     g.setColour (theme::bg.withAlpha ((juce::uint8) 0xB2));

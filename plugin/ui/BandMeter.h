@@ -33,6 +33,12 @@ struct Shown
     bool operator!= (const Shown& o) const { return ! (*this == o); }
 };
 
+// The parts of a band meter that differ between what it showed and what it
+// shows now: the bar's rows between the two fills' ends and the value's row
+// when its text changed (all of it when nothing was shown yet). A fill grows
+// from `originY`, down the bar or, when `raised`, up it.
+juce::RectangleList<float> changedAreas (juce::Rectangle<float> bar, float originY, const Shown& before, const Shown& now);
+
 // The bar's dark backing.
 void drawBacking (juce::Graphics& g, juce::Rectangle<float> bar);
 

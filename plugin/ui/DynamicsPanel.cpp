@@ -65,8 +65,9 @@ void DynamicsPanel::refresh()
         const bandmeter::Shown now { juce::roundToInt (fillOf (bar, band) * 256.0f), false, "-" + text::oneDecimal (grHold[band]) };
         if (now != meterShown[(size_t) band])
         {
+            for (const auto& area : bandmeter::changedAreas (bar, bar.getY(), meterShown[(size_t) band], now))
+                display.repaintOverlay (area);
             meterShown[(size_t) band] = now;
-            display.repaintOverlay (bandmeter::areaOf (bar));
         }
     }
 }

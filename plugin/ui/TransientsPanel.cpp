@@ -48,8 +48,9 @@ void TransientsPanel::refresh()
         const bandmeter::Shown now { juce::roundToInt (fillOf (bar, band) * 256.0f), activityHold[band] >= 0.0f, valueText (band) };
         if (now != meterShown[(size_t) band])
         {
+            for (const auto& area : bandmeter::changedAreas (bar, bar.getCentreY(), meterShown[(size_t) band], now))
+                display.repaintOverlay (area);
             meterShown[(size_t) band] = now;
-            display.repaintOverlay (bandmeter::areaOf (bar));
         }
     }
 }
