@@ -1,0 +1,102 @@
+#pragma once
+
+#include "Biquad.h"
+#include "CpuFeatures.h"
+
+#include <cstdint>
+
+namespace orvo
+{
+// The Equalizer's bands as one chain of biquad stages, run as a wavefront: at
+// step t, stage j filters sample t - j, taking what stage j - 1 gave one step
+// earlier. The stages of one step do not wait on each other, so they run side
+// by side in vector lanes, where a sample taken through all stages in turn
+// waits on every one of them. Each stage still sees its own input in order and
+// does the arithmetic of Biquad::process, so the result is bit for bit that of
+// the plain loop. A piece starts and ends with every stage on its own samples.
+//
+// Lane 2j carries the mid signal through stage j, lane 2j + 1 the side signal.
+// A lane that passes its input on unchanged stands for the channel a Mid or
+// Side band leaves alone.
+//
+// A dynamic band's stage also has a detector on its input, followed by an
+// envelope; after every sixteenth sample the owner moves the band's gain from
+// the envelope and may give the stage new coefficients, which act from the
+// stage's next sample on.
+class EqWavefront
+{
+public:
+    static constexpr int maxStages = 16;
+    static constexpr int maxLanes = 2 * maxStages;
+
+    // One biquad per lane, in the form of Biquad.
+    struct Lanes
+    {
+        alignas (32) double b0[maxLanes];
+        alignas (32) double b1[maxLanes];
+        alignas (32) double b2[maxLanes];
+        alignas (32) double a1[maxLanes];
+        alignas (32) double a2[maxLanes];
+        alignas (32) double s1[maxLanes];
+        alignas (32) double s2[maxLanes];
+
+        void setCoeffs (int lane, const BiquadCoeffs& c) noexcept
+        {
+            b0[lane] = c.b0;
+            b1[lane] = c.b1;
+            b2[lane] = c.b2;
+            a1[lane] = c.a1;
+            a2[lane] = c.a2;
+        }
+    };
+
+    // Called after stage's sample that ends a sixteen-sample period, with the
+    // stage's envelope at that point; may set the stage's coefficients.
+    using MoveGain = void (*) (void* owner, EqWavefront& wavefront, int stage, float envelope);
+
+    // Empties the chain.
+    void clear() noexcept { stageCount = 0; }
+
+    // Adds a stage after the last one: the mid lane runs from mid, the side
+    // lane from side (coefficients and states). A lane that passes hands on
+    // its input instead. Returns the stage's number.
+    int addStage (const Biquad& mid, const Biquad& side, bool passMid, bool passSide) noexcept;
+
+    // Gives stage j a detector (from the two Biquads, each heard or not) and
+    // the envelope it starts from.
+    void addDetector (int j, const Biquad& mid, const Biquad& side, bool hearMid, bool hearSide, float startEnvelope) noexcept;
+
+    // Stage j's coefficients in both lanes, from the next sample on.
+    void setCoeffs (int j, const BiquadCoeffs& coeffs) noexcept;
+
+    // The states after a run go back to the Biquads given (null: not kept).
+    void storeStage (int j, Biquad* mid, Biquad* side) const noexcept;
+    void storeDetector (int j, Biquad* mid, Biquad* side) const noexcept;
+    float envelopeOf (int j) const noexcept { return envelope[j]; }
+
+    int size() const noexcept { return stageCount; }
+
+    // Runs a piece of n samples in place: the channels are converted to mid
+    // and side (non-finite samples counting as silence), taken through every
+    // stage and converted back. With moveGain not null the detectors run,
+    // and moveGain is called for each detecting stage after its sample
+    // firstUpdate and every sixteenth sample from there on.
+    void run (float* left, float* right, int n, int firstUpdate, MoveGain moveGain, void* owner) noexcept;
+
+    float attack = 0.0f, release = 0.0f;   // the envelopes' one-pole coefficients
+
+    // The lanes, as the run reads them.
+    Lanes stages;
+    alignas (32) std::int64_t passesInput[maxLanes];   // all bits set: the lane hands on its input
+    Lanes detectors;
+    alignas (16) std::int32_t levelCounts[maxLanes];   // all bits set: the lane's level adds to its stage's
+    alignas (16) float envelope[maxStages];
+    bool detects[maxStages];
+
+private:
+    void setStage (int j, const Biquad& mid, const Biquad& side, bool passMid, bool passSide) noexcept;
+
+    int stageCount = 0;
+    bool wideLanes = cpuHasAvx2();
+};
+} // namespace orvo
