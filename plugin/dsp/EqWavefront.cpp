@@ -34,6 +34,19 @@ ORVO_LANES_INLINE void store (Scalar* p, Vector v) noexcept
     std::memcpy (p, &v, sizeof v);
 }
 
+// Lanes of a where the mask is set, of b elsewhere. Bit operations, which
+// every instruction set has for these lanes (a vector ?: on 64-bit lanes
+// without SSE4 goes lane by lane through branches).
+ORVO_LANES_INLINE Double4 select (Mask4 mask, Double4 a, Double4 b) noexcept
+{
+    return (Double4) ((mask & (Mask4) a) | (~mask & (Mask4) b));
+}
+
+ORVO_LANES_INLINE Float4 select (FloatMask4 mask, Float4 a, Float4 b) noexcept
+{
+    return (Float4) ((mask & (FloatMask4) a) | (~mask & (FloatMask4) b));
+}
+
 // Element by element, which GCC makes one conversion each way (a vector
 // conversion back to double it splits in halves).
 ORVO_LANES_INLINE Double4 roundedToFloat (Double4 y) noexcept
@@ -204,8 +217,8 @@ private:
         const Double4 y = c[0][v] * x + z1;
         const Double4 next1 = c[1][v] * x - c[3][v] * y + z2;
         const Double4 next2 = c[2][v] * x - c[4][v] * y;
-        z1 = masked ? (advances ? next1 : z1) : next1;
-        z2 = masked ? (advances ? next2 : z2) : next2;
+        z1 = masked ? select (advances, next1, z1) : next1;
+        z2 = masked ? select (advances, next2, z2) : next2;
         return y;
     }
 
@@ -243,7 +256,7 @@ private:
         for (int v = 0; v < V; ++v)
         {
             const Double4 y = filter (coeffs, v, x[v], s1[v], s2[v], Edge, Edge ? runs (v, t) : Mask4 {});
-            now[v] = passes[v] ? x[v] : roundedToFloat (y);
+            now[v] = select (passes[v], x[v], roundedToFloat (y));
         }
 
         if (! Edge || t >= fill)
@@ -282,8 +295,8 @@ private:
         {
             const Float4 a = levels[2 * u], b = levels[2 * u + 1];
             const Float4 e = __builtin_shufflevector (a, b, 0, 2, 4, 6) + __builtin_shufflevector (a, b, 1, 3, 5, 7);
-            const Float4 next = (env[u] - e) * (e > env[u] ? attack : release) + e;
-            env[u] = Edge ? (envelopeRuns (u, t) ? next : env[u]) : next;
+            const Float4 next = (env[u] - e) * select ((FloatMask4) (e > env[u]), attack, release) + e;
+            env[u] = Edge ? select (envelopeRuns (u, t), next, env[u]) : next;
         }
     }
 };
