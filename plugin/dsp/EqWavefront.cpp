@@ -60,7 +60,7 @@ ORVO_LANES_INLINE Double4 roundedToFloat (Double4 y) noexcept
 // same lanes of the vector before, a step earlier. Stage j filters sample
 // t - skew j at step t, skew steps after stage j - 1 gave it, which leaves the
 // conversions between stages time to finish while the stages' own recursions
-// go on. Detecting runs the detectors and calls moveGain.
+// go on. Detecting runs the detectors and follows the gains.
 template <int V, bool Detecting>
 class Steps
 {
@@ -70,8 +70,8 @@ public:
     static constexpr int fill = skew * (stageCount - 1);   // steps before the first output
 
     ORVO_LANES_INLINE Steps (EqWavefront& wavefront, float* l, float* r, int length, int first,
-                             EqWavefront::MoveGain move, void* moveOwner) noexcept
-        : w (wavefront), left (l), right (r), n (length), firstUpdate (first), moveGain (move), owner (moveOwner),
+                             EqWavefront::Redesign move, void* moveOwner) noexcept
+        : w (wavefront), left (l), right (r), n (length), firstUpdate (first), redesign (move), owner (moveOwner),
           attack (Float4 {} + wavefront.attack), release (Float4 {} + wavefront.release)
     {
         for (int j = 0; j < stageCount; ++j)
@@ -155,7 +155,7 @@ private:
     float* const left;
     float* const right;
     const int n, firstUpdate;
-    const EqWavefront::MoveGain moveGain;
+    const EqWavefront::Redesign redesign;
     void* const owner;
     const Float4 attack, release;
 
@@ -166,7 +166,7 @@ private:
     Mask4 passes[vectors];
     FloatMask4 counts[vectors];
     Float4 env[envelopes];
-    int updatedStages[16][2];   // moveGain's stages at each step of a sixteen-step period, or -1
+    int updatedStages[16][2];   // the stages whose gains follow at each step of a sixteen-step period, or -1
 
     ORVO_LANES_INLINE void loadCoeffs (int j) noexcept
     {
@@ -269,11 +269,24 @@ private:
         if (Detecting && t >= firstUpdate)
             for (int j : updatedStages[(t - firstUpdate) & 15])
                 if (j >= 0 && t - skew * j >= firstUpdate && t - skew * j < n)
-                {
-                    const int e = envelopeLaneOf (j);
-                    moveGain (owner, w, j, env[e / 4][e % 4]);
-                    loadCoeffs (j);
-                }
+                    moveGain (j);
+    }
+
+    // The gain of stage j follows its envelope, after its sample that ends
+    // a sixteen-sample period.
+    ORVO_LANES_INLINE void moveGain (int j) noexcept
+    {
+        const int e = envelopeLaneOf (j);
+        const float gain = w.rules[j].gainDbFor (env[e / 4][e % 4]);
+        w.gainDb[j] = gain;
+        if (std::abs (gain) > std::abs (w.largestGainDb[j]))
+            w.largestGainDb[j] = gain;
+        if (EqDynamicGain::moves (gain, w.appliedDb[j]))
+        {
+            w.appliedDb[j] = gain;
+            redesign (owner, w, j, gain);
+            loadCoeffs (j);
+        }
     }
 
     // The detectors hear each stage's input; a stage's level is the sum of
@@ -303,54 +316,72 @@ private:
 
 template <int V, bool Detecting>
 ORVO_LANES_INLINE void runSteps (EqWavefront& w, float* left, float* right, int n, int firstUpdate,
-                                 EqWavefront::MoveGain moveGain, void* owner) noexcept
+                                 EqWavefront::Redesign redesign, void* owner) noexcept
 {
-    Steps<V, Detecting> (w, left, right, n, firstUpdate, moveGain, owner).run();
+    Steps<V, Detecting> (w, left, right, n, firstUpdate, redesign, owner).run();
 }
 
 template <bool Detecting>
 ORVO_LANES_INLINE void runAnySize (EqWavefront& w, float* left, float* right, int n, int firstUpdate,
-                                                        EqWavefront::MoveGain moveGain, void* owner) noexcept
+                                                        EqWavefront::Redesign redesign, void* owner) noexcept
 {
     switch ((w.size() + 1) / 2)
     {
-        case 1: runSteps<1, Detecting> (w, left, right, n, firstUpdate, moveGain, owner); break;
-        case 2: runSteps<2, Detecting> (w, left, right, n, firstUpdate, moveGain, owner); break;
-        case 3: runSteps<3, Detecting> (w, left, right, n, firstUpdate, moveGain, owner); break;
-        case 4: runSteps<4, Detecting> (w, left, right, n, firstUpdate, moveGain, owner); break;
-        case 5: runSteps<5, Detecting> (w, left, right, n, firstUpdate, moveGain, owner); break;
-        case 6: runSteps<6, Detecting> (w, left, right, n, firstUpdate, moveGain, owner); break;
-        case 7: runSteps<7, Detecting> (w, left, right, n, firstUpdate, moveGain, owner); break;
-        case 8: runSteps<8, Detecting> (w, left, right, n, firstUpdate, moveGain, owner); break;
+        case 1: runSteps<1, Detecting> (w, left, right, n, firstUpdate, redesign, owner); break;
+        case 2: runSteps<2, Detecting> (w, left, right, n, firstUpdate, redesign, owner); break;
+        case 3: runSteps<3, Detecting> (w, left, right, n, firstUpdate, redesign, owner); break;
+        case 4: runSteps<4, Detecting> (w, left, right, n, firstUpdate, redesign, owner); break;
+        case 5: runSteps<5, Detecting> (w, left, right, n, firstUpdate, redesign, owner); break;
+        case 6: runSteps<6, Detecting> (w, left, right, n, firstUpdate, redesign, owner); break;
+        case 7: runSteps<7, Detecting> (w, left, right, n, firstUpdate, redesign, owner); break;
+        case 8: runSteps<8, Detecting> (w, left, right, n, firstUpdate, redesign, owner); break;
         default: break;
     }
 }
 
-void runNarrow (EqWavefront& w, float* left, float* right, int n, int firstUpdate, EqWavefront::MoveGain moveGain,
+void runNarrow (EqWavefront& w, float* left, float* right, int n, int firstUpdate, EqWavefront::Redesign redesign,
                 void* owner) noexcept
 {
-    if (moveGain != nullptr)
-        runAnySize<true> (w, left, right, n, firstUpdate, moveGain, owner);
+    if (redesign != nullptr)
+        runAnySize<true> (w, left, right, n, firstUpdate, redesign, owner);
     else
-        runAnySize<false> (w, left, right, n, firstUpdate, moveGain, owner);
+        runAnySize<false> (w, left, right, n, firstUpdate, redesign, owner);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-// Four lanes to a register where the processor has AVX2; without FMA, so that
-// every lane rounds exactly as Biquad::process does.
+// Four lanes to a register where the processor has AVX2, and with 32
+// registers where it has AVX-512VL. Every lane must round exactly as
+// Biquad::process does: AVX2 comes without FMA, and this file is built without
+// contracting products and sums (AVX-512 has FMA).
 __attribute__ ((target ("avx2"))) void runWide (EqWavefront& w, float* left, float* right, int n, int firstUpdate,
-                                                EqWavefront::MoveGain moveGain, void* owner) noexcept
+                                                EqWavefront::Redesign redesign, void* owner) noexcept
 {
-    if (moveGain != nullptr)
-        runAnySize<true> (w, left, right, n, firstUpdate, moveGain, owner);
+    if (redesign != nullptr)
+        runAnySize<true> (w, left, right, n, firstUpdate, redesign, owner);
     else
-        runAnySize<false> (w, left, right, n, firstUpdate, moveGain, owner);
+        runAnySize<false> (w, left, right, n, firstUpdate, redesign, owner);
+}
+
+__attribute__ ((target ("avx2,avx512f,avx512vl"))) void runWidest (EqWavefront& w, float* left, float* right, int n,
+                                                                   int firstUpdate, EqWavefront::Redesign redesign,
+                                                                   void* owner) noexcept
+{
+    if (redesign != nullptr)
+        runAnySize<true> (w, left, right, n, firstUpdate, redesign, owner);
+    else
+        runAnySize<false> (w, left, right, n, firstUpdate, redesign, owner);
 }
 #else
-void runWide (EqWavefront& w, float* left, float* right, int n, int firstUpdate, EqWavefront::MoveGain moveGain,
+void runWide (EqWavefront& w, float* left, float* right, int n, int firstUpdate, EqWavefront::Redesign redesign,
               void* owner) noexcept
 {
-    runNarrow (w, left, right, n, firstUpdate, moveGain, owner);
+    runNarrow (w, left, right, n, firstUpdate, redesign, owner);
+}
+
+void runWidest (EqWavefront& w, float* left, float* right, int n, int firstUpdate, EqWavefront::Redesign redesign,
+                void* owner) noexcept
+{
+    runNarrow (w, left, right, n, firstUpdate, redesign, owner);
 }
 #endif
 } // namespace
@@ -381,7 +412,7 @@ void EqWavefront::setStage (int j, const Biquad& mid, const Biquad& side, bool p
 }
 
 void EqWavefront::addDetector (int j, const Biquad& mid, const Biquad& side, bool hearMid, bool hearSide,
-                               float startEnvelope) noexcept
+                               const Dynamics& start) noexcept
 {
     const Biquad* sources[2] = { &mid, &side };
     const bool hears[2] = { hearMid, hearSide };
@@ -393,7 +424,11 @@ void EqWavefront::addDetector (int j, const Biquad& mid, const Biquad& side, boo
         detectors.s2[lane] = sources[c]->s2;
         levelCounts[lane] = hears[c] ? -1 : 0;
     }
-    envelope[j] = startEnvelope;
+    envelope[j] = start.envelope;
+    rules[j] = start.rule;
+    gainDb[j] = start.gainDb;
+    appliedDb[j] = start.appliedDb;
+    largestGainDb[j] = 0.0f;
     detects[j] = true;
 }
 
@@ -425,7 +460,7 @@ void EqWavefront::storeDetector (int j, Biquad* mid, Biquad* side) const noexcep
         }
 }
 
-void EqWavefront::run (float* left, float* right, int n, int firstUpdate, MoveGain moveGain, void* owner) noexcept
+void EqWavefront::run (float* left, float* right, int n, int firstUpdate, Redesign redesign, void* owner) noexcept
 {
     if (n <= 0 || stageCount <= 0 || stageCount > maxStages)
         return;
@@ -436,9 +471,11 @@ void EqWavefront::run (float* left, float* right, int n, int firstUpdate, MoveGa
         const Biquad none;
         setStage (stageCount, none, none, true, true);
     }
-    if (wideLanes)
-        runWide (*this, left, right, n, firstUpdate, moveGain, owner);
-    else
-        runNarrow (*this, left, right, n, firstUpdate, moveGain, owner);
+    switch (instructionSet)
+    {
+        case 2: runWidest (*this, left, right, n, firstUpdate, redesign, owner); break;
+        case 1: runWide (*this, left, right, n, firstUpdate, redesign, owner); break;
+        default: runNarrow (*this, left, right, n, firstUpdate, redesign, owner); break;
+    }
 }
 } // namespace orvo

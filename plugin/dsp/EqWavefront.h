@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Biquad.h"
+#include "EqDynamicGain.h"
 #include "CpuFeatures.h"
 
 #include <cstdint>
@@ -20,9 +21,9 @@ namespace orvo
 // Side band leaves alone.
 //
 // A dynamic band's stage also has a detector on its input, followed by an
-// envelope; after every sixteenth sample the owner moves the band's gain from
-// the envelope and may give the stage new coefficients, which act from the
-// stage's next sample on.
+// envelope; after every sixteenth sample the band's gain follows the
+// envelope, and where it moved far enough the owner gives the stage new
+// coefficients, which act from the stage's next sample on.
 class EqWavefront
 {
 public:
@@ -50,9 +51,9 @@ public:
         }
     };
 
-    // Called after stage's sample that ends a sixteen-sample period, with the
-    // stage's envelope at that point; may set the stage's coefficients.
-    using MoveGain = void (*) (void* owner, EqWavefront& wavefront, int stage, float envelope);
+    // Called when a stage's gain moved far enough: sets the stage's
+    // coefficients for gainDb (setCoeffs).
+    using Redesign = void (*) (void* owner, EqWavefront& wavefront, int stage, float gainDb);
 
     // Empties the chain.
     void clear() noexcept { stageCount = 0; }
@@ -62,9 +63,19 @@ public:
     // its input instead. Returns the stage's number.
     int addStage (const Biquad& mid, const Biquad& side, bool passMid, bool passSide) noexcept;
 
-    // Gives stage j a detector (from the two Biquads, each heard or not) and
-    // the envelope it starts from.
-    void addDetector (int j, const Biquad& mid, const Biquad& side, bool hearMid, bool hearSide, float startEnvelope) noexcept;
+    // What a detecting stage starts from: its envelope, its gain rule, its
+    // gain and the gain its coefficients were designed for.
+    struct Dynamics
+    {
+        float envelope;
+        EqDynamicGain rule;
+        float gainDb;
+        float appliedDb;
+    };
+
+    // Gives stage j a detector (from the two Biquads, each heard or not).
+    void addDetector (int j, const Biquad& mid, const Biquad& side, bool hearMid, bool hearSide,
+                      const Dynamics& start) noexcept;
 
     // Stage j's coefficients in both lanes, from the next sample on.
     void setCoeffs (int j, const BiquadCoeffs& coeffs) noexcept;
@@ -73,15 +84,20 @@ public:
     void storeStage (int j, Biquad* mid, Biquad* side) const noexcept;
     void storeDetector (int j, Biquad* mid, Biquad* side) const noexcept;
     float envelopeOf (int j) const noexcept { return envelope[j]; }
+    float gainDbOf (int j) const noexcept { return gainDb[j]; }
+    float appliedDbOf (int j) const noexcept { return appliedDb[j]; }
+    // The gain of the largest magnitude the run gave stage j (the first of
+    // them), 0 without any.
+    float largestGainDbOf (int j) const noexcept { return largestGainDb[j]; }
 
     int size() const noexcept { return stageCount; }
 
     // Runs a piece of n samples in place: the channels are converted to mid
     // and side (non-finite samples counting as silence), taken through every
-    // stage and converted back. With moveGain not null the detectors run,
-    // and moveGain is called for each detecting stage after its sample
-    // firstUpdate and every sixteenth sample from there on.
-    void run (float* left, float* right, int n, int firstUpdate, MoveGain moveGain, void* owner) noexcept;
+    // stage and converted back. With redesign not null the detectors run and
+    // each detecting stage's gain follows its envelope after the stage's
+    // sample firstUpdate and every sixteenth from there on.
+    void run (float* left, float* right, int n, int firstUpdate, Redesign redesign, void* owner) noexcept;
 
     float attack = 0.0f, release = 0.0f;   // the envelopes' one-pole coefficients
 
@@ -92,11 +108,14 @@ public:
     alignas (16) std::int32_t levelCounts[maxLanes];   // all bits set: the lane's level adds to its stage's
     alignas (16) float envelope[maxStages];
     bool detects[maxStages];
+    EqDynamicGain rules[maxStages];
+    float gainDb[maxStages], appliedDb[maxStages], largestGainDb[maxStages];
 
 private:
     void setStage (int j, const Biquad& mid, const Biquad& side, bool passMid, bool passSide) noexcept;
 
     int stageCount = 0;
-    bool wideLanes = cpuHasAvx2();
+    // 0: SSE2 (or the target's own vectors), 1: AVX2, 2: AVX-512VL.
+    int instructionSet = cpuHasAvx512vl() ? 2 : cpuHasAvx2() ? 1 : 0;
 };
 } // namespace orvo

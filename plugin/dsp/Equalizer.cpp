@@ -93,7 +93,8 @@ void OrvoMasterProcessor::processEqualizer (float* left, float* right, int n)
         if (isCut (params.type))
             chain.bandOfStage[wavefront.addStage (band.stages[1], band.stages[3], passMid, passSide)] = b;
         if (dynamic && isDynamicCapable (params))
-            wavefront.addDetector (first, band.detectors[0], band.detectors[1], ! passMid, ! passSide, band.detectorEnvelope);
+            wavefront.addDetector (first, band.detectors[0], band.detectors[1], ! passMid, ! passSide,
+                                   { band.detectorEnvelope, band.gainRule, band.dynGainDb, band.appliedDynGainDb });
     }
 
     if (wavefront.size() == 0)
@@ -108,32 +109,17 @@ void OrvoMasterProcessor::processEqualizer (float* left, float* right, int n)
         return;
     }
 
-    // Every sixteenth sample moves the gain of each dynamic band toward what
-    // its detector asks for; the new coefficients act from the band's next
-    // sample on and keep the states.
-    EqWavefront::MoveGain moveGain = [] (void* owner, EqWavefront& lanes, int stage, float envelope)
+    // A dynamic band whose gain moved far enough is designed again; the new
+    // coefficients act from the band's next sample on and keep the states.
+    EqWavefront::Redesign redesign = [] (void* owner, EqWavefront& lanes, int stage, float gainDb)
     {
         auto& c = *static_cast<Chain*> (owner);
-        auto& p = *c.processor;
-        const int b = c.bandOfStage[stage];
-        auto& band = p.eqBands[b];
-        const auto& params = p.eqParams[b];
-
-        const float levelDb = envelope > 0.0f ? std::max (20.0f * std::log10 (envelope), -120.0f) : -120.0f;
-        const float x = (levelDb - params.dynThresholdDb) / 12.0f;
-        band.dynGainDb = std::clamp (x, 0.0f, 1.0f) * params.dynRangeDb;
-
-        if (std::abs (band.dynGainDb - band.appliedDynGainDb) > 0.03f)
-        {
-            const auto coeffs = BiquadCoeffs::make ((EqType) params.type, p.eqSampleRate, params.freq, params.q,
-                                                    params.gainDb + band.dynGainDb);
-            for (auto& s : band.stages)
-                s.coeffs = coeffs;
-            band.appliedDynGainDb = band.dynGainDb;
-            lanes.setCoeffs (stage, coeffs);
-        }
-
-        storeLargerMagnitude (p.eqDynamicGainDb[b], band.dynGainDb);
+        const auto& params = c.processor->eqParams[c.bandOfStage[stage]];
+        const auto coeffs = BiquadCoeffs::make ((EqType) params.type, c.processor->eqSampleRate, params.freq, params.q,
+                                                params.gainDb + gainDb);
+        for (auto& s : c.processor->eqBands[c.bandOfStage[stage]].stages)
+            s.coeffs = coeffs;
+        lanes.setCoeffs (stage, coeffs);
     };
 
     // The counter runs across pieces: the first update follows the sample at
@@ -141,7 +127,7 @@ void OrvoMasterProcessor::processEqualizer (float* left, float* right, int n)
     const int firstUpdate = eqDynamicCounter >= 15 ? 0 : 15 - eqDynamicCounter;
     wavefront.attack = eqDetectorAttack;
     wavefront.release = eqDetectorRelease;
-    wavefront.run (left, right, n, firstUpdate, dynamic ? moveGain : nullptr, &chain);
+    wavefront.run (left, right, n, firstUpdate, dynamic ? redesign : nullptr, &chain);
     if (dynamic)
         eqDynamicCounter = n <= firstUpdate ? eqDynamicCounter + n : (n - 1 - firstUpdate) % 16;
 
@@ -159,6 +145,9 @@ void OrvoMasterProcessor::processEqualizer (float* left, float* right, int n)
             wavefront.storeDetector (j, mid != nullptr ? &band.detectors[0] : nullptr,
                                      side != nullptr ? &band.detectors[1] : nullptr);
             band.detectorEnvelope = wavefront.envelopeOf (j);
+            band.dynGainDb = wavefront.gainDbOf (j);
+            band.appliedDynGainDb = wavefront.appliedDbOf (j);
+            storeLargerMagnitude (eqDynamicGainDb[b], wavefront.largestGainDbOf (j));
         }
     }
 
