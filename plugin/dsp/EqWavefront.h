@@ -9,14 +9,15 @@
 namespace orvo
 {
 // The Equalizer's bands as one chain of biquad stages, run as a wavefront: at
-// step t, stage j filters sample t - j, taking what stage j - 1 gave one step
-// earlier. The stages of one step do not wait on each other, so they run side
+// step t, stage j filters sample t - 2j, taking what stage j - 1 gave two
+// steps earlier. The stages of one step do not wait on each other, so they run side
 // by side in vector lanes, where a sample taken through all stages in turn
 // waits on every one of them. Each stage still sees its own input in order and
 // does the arithmetic of Biquad::process, so the result is bit for bit that of
 // the plain loop. A piece starts and ends with every stage on its own samples.
 //
-// Lane 2j carries the mid signal through stage j, lane 2j + 1 the side signal.
+// Here lane 2j holds the mid signal's stage j, lane 2j + 1 the side signal's;
+// the run arranges them in its registers as it needs.
 // A lane that passes its input on unchanged stands for the channel a Mid or
 // Side band leaves alone.
 //
@@ -101,7 +102,7 @@ public:
 
     float attack = 0.0f, release = 0.0f;   // the envelopes' one-pole coefficients
 
-    // The lanes, as the run reads them.
+    // The lanes, stage by stage.
     Lanes stages;
     alignas (32) std::int64_t passesInput[maxLanes];   // all bits set: the lane hands on its input
     Lanes detectors;
