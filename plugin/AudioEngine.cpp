@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 #include "dsp/AtomicMax.h"
 #include "dsp/FiniteSample.h"
+#include "dsp/RingWrite.h"
 #include "ListeningGains.h"
 
 #include <cmath>
@@ -59,15 +60,29 @@ namespace
             peak = magnitude;
     }
 
-    // Running maximum of |x| over a run, several samples at a time; starts
-    // from a peak that is a number (raisePeak has seen to that).
+    // Running maximum of |x| over a run; starts from a peak that is a number
+    // (raisePeak has seen to that). Eight maxima side by side, which the
+    // compiler keeps in vector lanes: the largest magnitude does not depend
+    // on the order the samples are seen in, and a NaN never wins a comparison.
     float runPeak (const float* x, int n, float peak) noexcept
     {
-        for (int i = 0; i < n; ++i)
+        constexpr int lanes = 8;
+        float peaks[lanes];
+        std::fill (peaks, peaks + lanes, peak);
+        int i = 0;
+        for (; i + lanes <= n; i += lanes)
+            for (int k = 0; k < lanes; ++k)
+            {
+                const float magnitude = std::abs (x[i + k]);
+                peaks[k] = magnitude > peaks[k] ? magnitude : peaks[k];
+            }
+        for (; i < n; ++i)
         {
             const float magnitude = std::abs (x[i]);
             peak = magnitude > peak ? magnitude : peak;
         }
+        for (float p : peaks)
+            peak = p > peak ? p : peak;
         return peak;
     }
 
@@ -261,12 +276,8 @@ void OrvoMasterProcessor::processPiece (float* left, float* right, int n, int mo
     silenceNonFinite (left, right, n);
 
     const int ringMask = dryRing.size - 1;
-    for (int i = 0; i < n; ++i)
-    {
-        const int pos = (dryRing.writePos + i) & ringMask;
-        dryRing.left[(size_t) pos] = left[i];
-        dryRing.right[(size_t) pos] = right[i];
-    }
+    writeToRing (dryRing.left.data(), dryRing.size, dryRing.writePos, left, n);
+    writeToRing (dryRing.right.data(), dryRing.size, dryRing.writePos, right, n);
 
     // Finite samples near the float limit overflow when a gain raises them, so
     // each gain is followed by the check the raw input had.

@@ -89,6 +89,7 @@ void OrvoMasterProcessor::updateDspParameters()
         for (auto& stage : band.stages)
             stage.coeffs = coeffs;
         band.appliedDynGainDb = dynamicDb;
+        band.gainRule = EqDynamicGain::of (now.dynThresholdDb, now.dynRangeDb);
 
         BiquadCoeffs detector;
         if (type == EqType::highShelf)

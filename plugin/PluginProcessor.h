@@ -15,6 +15,7 @@
 #include "ParameterRefs.h"
 #include "dsp/BandAnalyzer.h"
 #include "dsp/Clipper.h"
+#include "dsp/EqWavefront.h"
 #include "dsp/Equalizer.h"
 #include "dsp/Exciter.h"
 #include "dsp/Imager.h"
@@ -166,6 +167,7 @@ public:
     float eqDetectorAttack = 0.0f;
     float eqDetectorRelease = 0.0f;
     int eqDynamicCounter = 0;
+    EqWavefront eqWavefront;   // the bands' stages as the block runs them
 
     MultibandDynamics dynamics;
     Maximizer maximizer;

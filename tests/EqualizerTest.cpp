@@ -501,3 +501,122 @@ TEST (Equalizer, StaticBandsEqualTheirBiquadsRunSampleBySample)
         ASSERT_EQ (outRight[t], mid - side) << t;
     }
 }
+
+// Dynamic bands in every channel mode among static ones, cuts included,
+// through uneven pieces: each output sample is bit for bit what the bands' own
+// Biquads give one sample at a time, each dynamic band's detector hearing the
+// band's input, its envelope following the detector's level, and after every
+// sixteenth sample its gain following the envelope: none up to the
+// threshold, the whole range 12 dB above it, in proportion in dB between, the
+// band designed again when its gain moved by more than 0.03 dB.
+TEST (Equalizer, DynamicBandsEqualTheirBiquadsRunSampleBySample)
+{
+    const double rate = 48000.0;
+    std::mt19937 rng (29);
+    OrvoMasterProcessor p;
+    p.prepareToPlay (rate, 512);
+    const EqType types[8] = { EqType::bell, EqType::lowCut, EqType::lowShelf, EqType::bell,
+                              EqType::notch, EqType::highShelf, EqType::highCut, EqType::bell };
+    for (int b = 0; b < 8; ++b)
+    {
+        auto params = randomBand (rng, b % 3);
+        params.on = b != 4;
+        params.type = (int) types[b];
+        params.q = 0.71f;
+        params.dynamic = b != 7;   // the cuts are dynamic too, and stay static
+        params.dynThresholdDb = -48.0f + 4.0f * (float) b;
+        params.dynRangeDb = b % 2 == 0 ? -9.0f : 6.0f;
+        setBand (p, b, params);
+    }
+    p.updateDspParameters();
+
+    // The reference: copies of the designed Biquads, from a clear state.
+    orvo::EqBandState reference[8];
+    for (int b = 0; b < 8; ++b)
+    {
+        reference[b] = p.eqBands[b];
+        for (auto& stage : reference[b].stages)
+            stage.reset();
+        for (auto& stage : reference[b].detectors)
+            stage.reset();
+    }
+    const float attack = (float) std::exp (-1.0 / (0.003 * rate)), release = (float) std::exp (-1.0 / (0.12 * rate));
+
+    // Noise whose level steps up and down through the thresholds.
+    const float levelsDb[] = { -50.0f, -20.0f, -35.0f, -3.0f, -60.0f, -25.0f, -10.0f, -45.0f };
+    auto [left, right] = stereoNoise (rng, 24000);
+    for (size_t t = 0; t < left.size(); ++t)
+    {
+        const float gain = std::pow (10.0f, levelsDb[(t / 3000) % 8] / 20.0f);
+        left[t] *= gain;
+        right[t] *= gain;
+    }
+    auto outLeft = left, outRight = right;
+    runEqualizer (p, outLeft, outRight);
+
+    int redesigns = 0, fullRange = 0, between = 0;
+    for (size_t t = 0; t < left.size(); ++t)
+    {
+        float mid = (left[t] + right[t]) * 0.5f, side = (left[t] - right[t]) * 0.5f;
+        for (int b = 0; b < 8; ++b)
+        {
+            const auto& params = p.eqParams[b];
+            if (! params.on)
+                continue;
+            auto& band = reference[b];
+            if (params.dynamic && params.type <= (int) EqType::highShelf)
+            {
+                float e = 0.0f;
+                if (params.channel != 2)
+                    e += std::abs (band.detectors[0].process (mid));
+                if (params.channel != 1)
+                    e += std::abs (band.detectors[1].process (side));
+                const float env = band.detectorEnvelope;
+                band.detectorEnvelope = (env - e) * (e > env ? attack : release) + e;
+            }
+            const bool twoStages = params.type == (int) EqType::lowCut || params.type == (int) EqType::highCut;
+            auto& stages = band.stages;
+            if (params.channel != 2)
+                mid = twoStages ? stages[1].process (stages[0].process (mid)) : stages[0].process (mid);
+            if (params.channel != 1)
+                side = twoStages ? stages[3].process (stages[2].process (side)) : stages[2].process (side);
+        }
+        ASSERT_EQ (outLeft[t], mid + side) << t;
+        ASSERT_EQ (outRight[t], mid - side) << t;
+
+        if (t % 16 != 15)
+            continue;
+        for (int b = 0; b < 8; ++b)
+        {
+            const auto& params = p.eqParams[b];
+            if (! params.on || ! params.dynamic || params.type > (int) EqType::highShelf)
+                continue;
+            auto& band = reference[b];
+            const float env = band.detectorEnvelope;
+            const float levelDb = env > 0.0f ? std::max (20.0f * std::log10 (env), -120.0f) : -120.0f;
+            const float x = (levelDb - params.dynThresholdDb) / 12.0f;
+            band.dynGainDb = std::clamp (x, 0.0f, 1.0f) * params.dynRangeDb;
+            fullRange += x >= 1.0f;
+            between += x > 0.0f && x < 1.0f;
+            if (std::abs (band.dynGainDb - band.appliedDynGainDb) > 0.03f)
+            {
+                const auto coeffs = BiquadCoeffs::make ((EqType) params.type, rate, params.freq, params.q,
+                                                        params.gainDb + band.dynGainDb);
+                for (auto& stage : band.stages)
+                    stage.coeffs = coeffs;
+                band.appliedDynGainDb = band.dynGainDb;
+                ++redesigns;
+            }
+        }
+    }
+
+    for (int b = 0; b < 8; ++b)
+    {
+        EXPECT_EQ (p.eqBands[b].dynGainDb, reference[b].dynGainDb) << b;
+        EXPECT_EQ (p.eqBands[b].detectorEnvelope, reference[b].detectorEnvelope) << b;
+    }
+    // The gains moved, through the threshold and to the whole range.
+    EXPECT_GT (redesigns, 50);
+    EXPECT_GT (fullRange, 100);
+    EXPECT_GT (between, 100);
+}

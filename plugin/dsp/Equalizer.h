@@ -1,5 +1,6 @@
 #pragma once
 #include "Biquad.h"
+#include "EqDynamicGain.h"
 
 namespace orvo
 {
@@ -13,6 +14,7 @@ struct EqBandState
     float detectorEnvelope = 0.0f;
     float dynGainDb = 0.0f;
     float appliedDynGainDb = 0.0f;
+    EqDynamicGain gainRule;   // from the band's threshold and range
 };
 
 // A band's parameters as last seen by the mapping.

@@ -1,4 +1,6 @@
 #pragma once
+#include "RingWrite.h"
+
 #include <atomic>
 #include <cstdint>
 
@@ -19,14 +21,10 @@ struct ScopeBuffer
 
     void write (const float* first, const float* second, int n) noexcept
     {
-        int pos = writePos.load (std::memory_order_relaxed);
-        for (int i = 0; i < n; ++i)
-        {
-            left[pos] = first[i];
-            right[pos] = second[i];
-            pos = (pos + 1) & mask;
-        }
-        writePos.store (pos, std::memory_order_release);
+        const int pos = writePos.load (std::memory_order_relaxed);
+        writeToRing (left, size, pos, first, n);
+        writeToRing (right, size, pos, second, n);
+        writePos.store ((pos + n) & mask, std::memory_order_release);
         totalWritten.fetch_add ((uint64_t) n, std::memory_order_release);
     }
 };
