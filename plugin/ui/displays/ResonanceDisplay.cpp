@@ -21,14 +21,20 @@ float cutToY (float db, juce::Rectangle<float> plot)
 ResonanceDisplay::ResonanceDisplay (OrvoMasterProcessor& p) : processor (p) { setOpaque (true); }
 ResonanceDisplay::~ResonanceDisplay() = default;
 
+juce::Path ResonanceDisplay::cutOutline (juce::Rectangle<float> plot) const
+{
+    juce::Path outline;
+    outline.startNewSubPath (plot.getTopLeft());
+    for (int i = 0; i < numSlots; ++i)
+        outline.lineTo (axis::frequencyToX (ResonanceTamer::displaySlotHz ((float) i + 0.5f), plot),
+                        cutToY (reduction[i], plot));
+    outline.lineTo (plot.getTopRight());
+    return outline;
+}
+
 juce::Path ResonanceDisplay::cutShape (juce::Rectangle<float> plot) const
 {
-    juce::Path shape;
-    shape.startNewSubPath (plot.getTopLeft());
-    for (int i = 0; i < numSlots; ++i)
-        shape.lineTo (axis::frequencyToX (ResonanceTamer::displaySlotHz ((float) i + 0.5f), plot),
-                      cutToY (reduction[i], plot));
-    shape.lineTo (plot.getTopRight());
+    auto shape = cutOutline (plot);
     shape.closeSubPath();
     return shape;
 }
@@ -38,7 +44,9 @@ void ResonanceDisplay::refresh()
     const auto plot = axis::plotArea (getLocalBounds().toFloat());
     traces.begin (getLocalBounds());
     traces.add (analyzer.createPath (plot, -90.0f, 0.0f, false), TraceArea::strokeReach (spectrumStroke));
-    traces.add (cutShape (plot), 1.0f);
+    // The cuts hang from the top edge, so they change only between their old
+    // and new outline.
+    traces.add (cutOutline (plot), 1.0f);
     const Range range { processor.apvts.getRawParameterValue ("res_lo")->load(),
                         processor.apvts.getRawParameterValue ("res_hi")->load() };
     traces.repaint (*this, range != refreshedRange);

@@ -36,6 +36,8 @@ public:
     // vertex per slot at its centre frequency and held cut, to the top-right
     // corner; closed.
     juce::Path cutShape (juce::Rectangle<float> plot) const;
+    // The same outline, open along the top edge.
+    juce::Path cutOutline (juce::Rectangle<float> plot) const;
 
     OrvoMasterProcessor& processor;
     SpectrumAnalyzer analyzer;
