@@ -1,6 +1,7 @@
 #include "LowEndAnalysis.h"
 
 #include "dsp/BiquadCoeffs.h"
+#include "dsp/BiquadPair.h"
 #include "dsp/FiniteSample.h"
 
 #include <algorithm>
@@ -117,15 +118,19 @@ void LowEndAnalysis::updateCorrelation (double sampleRate)
 {
     // Two Butterworth sections in series (fourth order) at 150 Hz per channel,
     // from rest on every tick.
+    // Both channels side by side, each computed exactly as a Biquad would.
     const auto lowPass = BiquadCoeffs::make (EqType::highCut, sampleRate, 150.0, 0.70710678118654752, 0.0);
-    Biquad firstLeft, secondLeft, firstRight, secondRight;
-    firstLeft.coeffs = secondLeft.coeffs = firstRight.coeffs = secondRight.coeffs = lowPass;
+    Biquad rest;
+    rest.coeffs = lowPass;
+    BiquadPair first, second;
+    first.load (rest, rest);
+    second.load (rest, rest);
 
     double product = 0.0, leftPower = 0.0, rightPower = 0.0;
     for (int i = 0; i < fftSize; ++i)
     {
-        const float yL = secondLeft.process (firstLeft.process (left[(size_t) i]));
-        const float yR = secondRight.process (firstRight.process (right[(size_t) i]));
+        const auto y = second.process (first.process (makePair (left[(size_t) i], right[(size_t) i])));
+        const float yL = (float) y[0], yR = (float) y[1];
         if (i < settleSamples)
             continue;
         product += yL * yR;
