@@ -39,6 +39,18 @@ struct Shown
 // from `originY`, down the bar or, when `raised`, up it.
 juce::RectangleList<float> changedAreas (juce::Rectangle<float> bar, float originY, const Shown& before, const Shown& now);
 
+// Repaints, through repaint (juce::Rectangle<float>), what differs when a
+// meter that showed `shown` shows `now`, and keeps `now` as shown.
+template <typename Repaint>
+void show (Shown& shown, const Shown& now, juce::Rectangle<float> bar, float originY, Repaint&& repaint)
+{
+    if (now == shown)
+        return;
+    for (const auto& area : changedAreas (bar, originY, shown, now))
+        repaint (area);
+    shown = now;
+}
+
 // The bar's dark backing.
 void drawBacking (juce::Graphics& g, juce::Rectangle<float> bar);
 

@@ -63,12 +63,7 @@ void DynamicsPanel::refresh()
     {
         const auto bar = bandmeter::barIn (columns[(size_t) band]);
         const bandmeter::Shown now { juce::roundToInt (fillOf (bar, band) * 256.0f), false, "-" + text::oneDecimal (grHold[band]) };
-        if (now != meterShown[(size_t) band])
-        {
-            for (const auto& area : bandmeter::changedAreas (bar, bar.getY(), meterShown[(size_t) band], now))
-                display.repaintOverlay (area);
-            meterShown[(size_t) band] = now;
-        }
+        bandmeter::show (meterShown[(size_t) band], now, bar, bar.getY(), [this] (auto area) { display.repaintOverlay (area); });
     }
 }
 

@@ -1,4 +1,5 @@
 #include "EqPanel.h"
+#include "BandMeter.h"
 #include "../Identifiers.h"
 #include "../PluginProcessor.h"
 #include "theme/NumberText.h"
@@ -92,9 +93,8 @@ void EqPanel::refresh()
     // larger movement either way replaces the held one, a smaller one lets it fade.
     for (int b = 0; b < EqDisplay::numBands; ++b)
     {
-        const float taken = processor.eqDynamicGainDb[b].exchange (0.0f);
         auto& held = dynHold[(size_t) b];
-        held = std::abs (held) < std::abs (taken) ? taken : held * 0.85f;
+        held = bandmeter::hold (held, processor.eqDynamicGainDb[b].exchange (0.0f));
     }
 
     display.inputAnalyzer.update (processor.inputScope, processor.sampleRate);

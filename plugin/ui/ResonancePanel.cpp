@@ -46,7 +46,7 @@ ResonancePanel::ResonancePanel (OrvoMasterProcessor& p)
     hearRemovedButton.onClick = [this] { processor.hearRemoved.store (hearRemovedButton.getToggleState()); };
     hearRemovedButton.setToggleState (p.hearRemoved.load(), juce::dontSendNotification);
     addAndMakeVisible (hearRemovedButton);
-    shownReadout = readoutText (strongestCut());
+    shownReadout = RepaintWhenChanged<juce::String> (readoutText (strongestCut()));
 }
 
 ResonancePanel::~ResonancePanel() = default;
@@ -81,12 +81,7 @@ void ResonancePanel::refresh()
     // readout changes, and only when its text or colour does.
     display.refresh();
     const auto strongest = strongestCut();
-    const auto readout = readoutText (strongest) + (strongest > hotReadoutDb ? "h" : "");
-    if (readout != shownReadout)
-    {
-        shownReadout = readout;
-        repaint (readoutArea());
-    }
+    shownReadout.show (*this, readoutArea(), readoutText (strongest) + (strongest > hotReadoutDb ? "h" : ""));
 }
 
 juce::String ResonancePanel::readoutText (float strongest)

@@ -1,6 +1,7 @@
 #pragma once
 #include "Knob.h"
 #include "ModulePanel.h"
+#include "RepaintWhenChanged.h"
 #include "displays/ResonanceDisplay.h"
 
 namespace orvo
@@ -32,7 +33,7 @@ public:
 private:
     std::array<Knob*, 6> knobs();
 
-    juce::String shownReadout; // text and colour last painted
+    RepaintWhenChanged<juce::String> shownReadout; // text and colour last painted
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ResonancePanel)
 };

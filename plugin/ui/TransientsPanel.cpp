@@ -46,12 +46,7 @@ void TransientsPanel::refresh()
     {
         const auto bar = bandmeter::barIn (columns[(size_t) band]);
         const bandmeter::Shown now { juce::roundToInt (fillOf (bar, band) * 256.0f), activityHold[band] >= 0.0f, valueText (band) };
-        if (now != meterShown[(size_t) band])
-        {
-            for (const auto& area : bandmeter::changedAreas (bar, bar.getCentreY(), meterShown[(size_t) band], now))
-                display.repaintOverlay (area);
-            meterShown[(size_t) band] = now;
-        }
+        bandmeter::show (meterShown[(size_t) band], now, bar, bar.getCentreY(), [this] (auto area) { display.repaintOverlay (area); });
     }
 }
 
