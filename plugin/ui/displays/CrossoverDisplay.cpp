@@ -167,12 +167,10 @@ void CrossoverDisplay::paint (juce::Graphics& g)
         overlaySettingsDrawn = settings;
         overlay.invalidate();
     }
-    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    traces.paint (g, [&] (juce::Rectangle<int> within) { paintWithin (g, within, spectrum, scale); });
+    traces.paint (g, [&] (juce::Rectangle<int> within) { paintWithin (g, within, spectrum); });
 }
 
-void CrossoverDisplay::paintWithin (juce::Graphics& g, juce::Rectangle<int> within, const TraceArea::Vertices& spectrum,
-                                    float scale)
+void CrossoverDisplay::paintWithin (juce::Graphics& g, juce::Rectangle<int> within, const TraceArea::Vertices& spectrum)
 {
     const auto bounds = getLocalBounds().toFloat();
     const auto area = axis::plotArea (bounds);
@@ -181,14 +179,10 @@ void CrossoverDisplay::paintWithin (juce::Graphics& g, juce::Rectangle<int> with
         axis::drawFrequencyGrid (p, area);
     }, within);
 
-    const float left = (float) within.getX(), right = (float) within.getRight();
     g.setColour (colour.withAlpha ((juce::uint8) 0x2E));
-    g.fillPath (TraceArea::pathThrough (spectrum, area, true, left, right));
-    juce::Path line;
-    juce::PathStrokeType (spectrumStroke).createStrokedPath (line, TraceArea::pathThrough (spectrum, area, false, left, right), {},
-                                                             scale);
+    TraceArea::fillPart (g, spectrum, area, within);
     g.setColour (colour.withAlpha ((juce::uint8) 0x99));
-    g.fillPath (line);
+    TraceArea::strokePart (g, spectrum, area, within, spectrumStroke);
 
     if (edgeParams[0] == nullptr || edgeParams[1] == nullptr)
         return;

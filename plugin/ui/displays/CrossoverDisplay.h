@@ -80,7 +80,7 @@ private:
     float edgeX (int edge) const;
     void drawEdge (juce::Graphics&, int edge) const;
     juce::Rectangle<float> edgeArea (int edge) const; // all that drawEdge may touch
-    void paintWithin (juce::Graphics&, juce::Rectangle<int> within, const TraceArea::Vertices& spectrum, float scale);
+    void paintWithin (juce::Graphics&, juce::Rectangle<int> within, const TraceArea::Vertices& spectrum);
 
     PictureCache picture { true }; // the pocket and the grid
     // The edges and the overlays' settings, as the last refresh and the

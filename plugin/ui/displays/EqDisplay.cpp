@@ -279,7 +279,6 @@ void EqDisplay::paint (juce::Graphics& g)
         overlay.invalidate();
     const auto input = inputAnalyzer.createTrace (area, -90.0f, 0.0f);
     const auto output = outputAnalyzer.createTrace (area, -90.0f, 0.0f);
-    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
     traces.paint (g, [&] (juce::Rectangle<int> within) {
         picture.drawOverBackdrop (g, *this, {}, [&] (juce::Graphics& p) {
@@ -287,14 +286,10 @@ void EqDisplay::paint (juce::Graphics& g)
             axis::drawFrequencyGrid (p, area);
             axis::drawGainGrid (p, area);
         }, within);
-        const float left = (float) within.getX(), right = (float) within.getRight();
         g.setColour (theme::textDim.withAlpha ((juce::uint8) 0x2E));
-        g.fillPath (TraceArea::pathThrough (input, area, true, left, right));
-        juce::Path outputLine;
-        juce::PathStrokeType (outputStroke).createStrokedPath (outputLine, TraceArea::pathThrough (output, area, false, left, right),
-                                                       {}, scale);
+        TraceArea::fillPart (g, input, area, within);
         g.setColour (theme::moduleColours[0].withAlpha ((juce::uint8) 0x8C));
-        g.fillPath (outputLine);
+        TraceArea::strokePart (g, output, area, within, outputStroke);
         overlay.draw (g, getWidth(), getHeight(), {}, [&] (juce::Graphics& o) { paintSettings (o); }, within);
     });
 }

@@ -41,7 +41,7 @@ float yToLevel (float y, float lowDb, float highDb, juce::Rectangle<float> area)
     return (y - area.getBottom()) * (highDb - lowDb) / (area.getY() - area.getBottom()) + lowDb;
 }
 
-void drawFrequencyGrid (juce::Graphics& g, juce::Rectangle<float> area, bool)
+void drawFrequencyGrid (juce::Graphics& g, juce::Rectangle<float> area)
 {
     static constexpr float lines[] { 30, 40, 50, 60, 70, 80, 90, 100, 200, 300, 400, 500, 600,
                                      700, 800, 900, 1000, 2000, 3000, 4000, 5000, 6000, 7000,

@@ -29,7 +29,7 @@ float yToLevel (float y, float lowDb, float highDb, juce::Rectangle<float> area)
 
 // Vertical lines at 30 Hz to 10 kHz and labels from 50 Hz to 10 kHz along
 // the bottom of the area; only the labels when the area has no height.
-void drawFrequencyGrid (juce::Graphics& g, juce::Rectangle<float> area, bool unused = false);
+void drawFrequencyGrid (juce::Graphics& g, juce::Rectangle<float> area);
 
 // Lines and labels at -12, -6, 0, +6 and +12 dB (the 0 dB line opaque) on the
 // +-18 dB scale of the EQ and match displays; only the labels when the area

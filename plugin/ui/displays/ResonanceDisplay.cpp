@@ -18,7 +18,11 @@ float cutToY (float db, juce::Rectangle<float> plot)
 }
 } // namespace
 
-ResonanceDisplay::ResonanceDisplay (OrvoMasterProcessor& p) : processor (p) { setOpaque (true); }
+ResonanceDisplay::ResonanceDisplay (OrvoMasterProcessor& p)
+    : processor (p), loValue (p.apvts.getRawParameterValue ("res_lo")), hiValue (p.apvts.getRawParameterValue ("res_hi"))
+{
+    setOpaque (true);
+}
 ResonanceDisplay::~ResonanceDisplay() = default;
 
 juce::Path ResonanceDisplay::cutOutline (juce::Rectangle<float> plot) const
@@ -47,8 +51,7 @@ void ResonanceDisplay::refresh()
     // The cuts hang from the top edge, so they change only between their old
     // and new outline.
     traces.add (cutOutline (plot), 1.0f);
-    const Range range { processor.apvts.getRawParameterValue ("res_lo")->load(),
-                        processor.apvts.getRawParameterValue ("res_hi")->load() };
+    const Range range { loValue->load(), hiValue->load() };
     traces.repaint (*this, range != refreshedRange);
     refreshedRange = range;
 }
@@ -58,11 +61,10 @@ void ResonanceDisplay::paint (juce::Graphics& g)
     const auto bounds = getLocalBounds().toFloat();
     const auto plot = axis::plotArea (bounds);
     const auto moduleColour = theme::moduleColours[8];
-    const float lo = processor.apvts.getRawParameterValue ("res_lo")->load();
-    const float hi = processor.apvts.getRawParameterValue ("res_hi")->load();
+    const float lo = loValue->load();
+    const float hi = hiValue->load();
     const auto spectrum = analyzer.createTrace (plot, -90.0f, 0.0f);
     const auto cuts = cutShape (plot);
-    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
     traces.paint (g, [&] (juce::Rectangle<int> within) {
         // The pocket, the tinted range and the grid change only with the range.
@@ -75,14 +77,10 @@ void ResonanceDisplay::paint (juce::Graphics& g)
             axis::drawFrequencyGrid (p, plot);
         }, within);
 
-        const float left = (float) within.getX(), right = (float) within.getRight();
         g.setColour (moduleColour.withAlpha ((juce::uint8) 0x29));
-        g.fillPath (TraceArea::pathThrough (spectrum, plot, true, left, right));
-        juce::Path line;
-        juce::PathStrokeType (spectrumStroke).createStrokedPath (line, TraceArea::pathThrough (spectrum, plot, false, left, right),
-                                                                 {}, scale);
+        TraceArea::fillPart (g, spectrum, plot, within);
         g.setColour (moduleColour.withAlpha ((juce::uint8) 0x99));
-        g.fillPath (line);
+        TraceArea::strokePart (g, spectrum, plot, within, spectrumStroke);
 
         g.setColour (theme::hot.withAlpha ((juce::uint8) 0x99));
         g.fillPath (cuts);

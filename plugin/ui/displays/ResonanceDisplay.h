@@ -51,6 +51,8 @@ private:
     TraceArea traces;
     using Range = std::pair<float, float>;
     Range refreshedRange;
+    std::atomic<float>* loValue; // the range it listens in, looked up once
+    std::atomic<float>* hiValue;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ResonanceDisplay)
 };

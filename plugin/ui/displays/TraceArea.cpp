@@ -36,6 +36,21 @@ juce::Path TraceArea::pathThrough (const Vertices& vertices, juce::Rectangle<flo
     return path;
 }
 
+void TraceArea::fillPart (juce::Graphics& g, const Vertices& vertices, juce::Rectangle<float> area, juce::Rectangle<int> within)
+{
+    g.fillPath (pathThrough (vertices, area, true, (float) within.getX(), (float) within.getRight()));
+}
+
+void TraceArea::strokePart (juce::Graphics& g, const Vertices& vertices, juce::Rectangle<float> area,
+                            juce::Rectangle<int> within, float thickness)
+{
+    juce::Path stroke;
+    juce::PathStrokeType (thickness).createStrokedPath (stroke,
+                                                        pathThrough (vertices, area, false, (float) within.getX(), (float) within.getRight()),
+                                                        {}, g.getInternalContext().getPhysicalPixelScaleFactor());
+    g.fillPath (stroke);
+}
+
 void TraceArea::Span::include (const Span& other) noexcept
 {
     if (other.isEmpty())

@@ -33,6 +33,12 @@ public:
     // Starts collecting this tick's traces over a component of these bounds.
     void begin (juce::Rectangle<int> bounds);
 
+    // Fills the part of a trace's closed path that reaches `within`, or
+    // strokes the part of its open path there as Graphics::strokePath would.
+    static void fillPart (juce::Graphics&, const Vertices&, juce::Rectangle<float> area, juce::Rectangle<int> within);
+    static void strokePart (juce::Graphics&, const Vertices&, juce::Rectangle<float> area, juce::Rectangle<int> within,
+                            float thickness);
+
     // Adds every segment of a trace, widened by `pad` px on each side for its
     // stroke and antialiasing.
     void add (const juce::Path& trace, float pad);
