@@ -1,4 +1,5 @@
 #include "KWeightingPass.h"
+#include "BiquadPair.h"
 
 #include <cstring>
 
@@ -11,8 +12,7 @@ namespace orvo
 
 namespace
 {
-using Pair = double __attribute__ ((vector_size (16)));
-using FloatPair = float __attribute__ ((vector_size (8)));
+using Pair = DoublePair;
 using Lanes = KWeightingPass::Lanes;
 
 Pair loadPair (const double* p) noexcept
@@ -25,11 +25,6 @@ Pair loadPair (const double* p) noexcept
 void storePair (double* p, Pair v) noexcept
 {
     std::memcpy (p, &v, sizeof (v));
-}
-
-Pair roundedToFloat (Pair y) noexcept
-{
-    return __builtin_convertvector (__builtin_convertvector (y, FloatPair), Pair);
 }
 
 double energyOf (Pair y) noexcept
@@ -74,22 +69,12 @@ struct BlockSums
 
 // One stage of both channels, lanes first and first + 1, kept in registers
 // over a run: what Biquad::process does, two channels at once.
-struct StereoStage
+struct StereoStage : BiquadPair
 {
-    Pair b0, b1, b2, a1, a2, s1, s2;
-
     StereoStage (const Lanes& l, int first) noexcept
-        : b0 (loadPair (l.b0 + first)), b1 (loadPair (l.b1 + first)), b2 (loadPair (l.b2 + first)),
-          a1 (loadPair (l.a1 + first)), a2 (loadPair (l.a2 + first)), s1 (loadPair (l.s1 + first)), s2 (loadPair (l.s2 + first))
+        : BiquadPair { loadPair (l.b0 + first), loadPair (l.b1 + first), loadPair (l.b2 + first), loadPair (l.a1 + first),
+                       loadPair (l.a2 + first), loadPair (l.s1 + first), loadPair (l.s2 + first) }
     {
-    }
-
-    Pair process (Pair x) noexcept
-    {
-        const Pair y = b0 * x + s1;
-        s1 = b1 * x - a1 * y + s2;
-        s2 = b2 * x - a2 * y;
-        return roundedToFloat (y);
     }
 
     void storeInto (Lanes& l, int first) const noexcept
