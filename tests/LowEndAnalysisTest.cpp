@@ -113,6 +113,21 @@ TEST (LowEndAnalysis, SineLevelAndEnergyBands)
     EXPECT_GT (bass.analysis.bassDb, bass.analysis.subDb + 40.0f);
 }
 
+// The display reaches 500 Hz and interpolates towards the bin above it, so
+// that bin must read a tone centred on it as well as any lower one.
+TEST (LowEndAnalysis, ReadsATonePastTheTopOfTheDisplay)
+{
+    for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        SCOPED_TRACE (rate);
+        const int bin = (int) std::floor (500.0 * 16384.0 / rate) + 1;
+        LowEndRun run;
+        run.rate = rate;
+        run.run (sine (rate, bin * rate / 16384.0, 1.0f, 1.0f), 5);
+        EXPECT_NEAR (run.analysis.levels[(size_t) bin], -6.02, 0.1);
+    }
+}
+
 // Correlation of the two channels below 150 Hz; it moves a quarter of the way
 // per tick, so 60 ticks reach the target to within 1e-6 from either end.
 TEST (LowEndAnalysis, MonoReadingForCorrelatedAnticorrelatedAndSilentSignals)

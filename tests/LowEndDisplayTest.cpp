@@ -153,6 +153,33 @@ TEST_F (LowEndDisplayFixture, PaintsOnlyFiniteGeometryAtEverySize)
     }
 }
 
+TEST_F (LowEndDisplayFixture, KickMarkerIsThreePixelDashesWithThreePixelGaps)
+{
+    // The marker runs down from y = 44 on the kick's x; here a pixel's centre.
+    const float x = 220.5f;
+    display.analysis.hasSignal = true;
+    display.analysis.kickHz = 20.0f * std::pow (25.0f, (x - 10.0f) / 620.0f);
+    juce::Image picture (juce::Image::ARGB, 860, 448, true);
+    {
+        juce::Graphics g (picture);
+        display.paintEntireComponent (g, false);
+    }
+    // Above the frequency labels, every dash's middle row is the text colour
+    // and every gap's is not.
+    const auto text = orvo::theme::text;
+    for (int y = 45; y < 400; y += 3)
+    {
+        const auto pixel = picture.getPixelAt (220, y);
+        const bool inDash = ((y - 44) / 3) % 2 == 0;
+        const int apart = std::abs (pixel.getRed() - text.getRed()) + std::abs (pixel.getGreen() - text.getGreen())
+                          + std::abs (pixel.getBlue() - text.getBlue());
+        if (inDash)
+            EXPECT_LT (apart, 12) << "dash at y " << y;
+        else
+            EXPECT_GT (apart, 200) << "gap at y " << y;
+    }
+}
+
 TEST (LowEndDisplayPicture, TechnoLoopThroughTheLowEndModule)
 {
     EngineUnderTest engine;

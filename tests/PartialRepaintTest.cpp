@@ -79,8 +79,7 @@ struct WindowPicture
                 const auto apart = [] (juce::uint8 u, juce::uint8 v) { return std::abs ((int) u - (int) v) > 2; };
                 if (apart (a.getRed(), b.getRed()) || apart (a.getGreen(), b.getGreen()) || apart (a.getBlue(), b.getBlue())
                     || apart (a.getAlpha(), b.getAlpha()))
-                {   if (count < 6) fprintf (stderr, "at %d,%d whole %s kept %s\n", x, y, a.toString().toRawUTF8(), b.toString().toRawUTF8());
-                    ++count; }
+                    ++count;
             }
         return count;
     }
@@ -179,7 +178,10 @@ TEST (PartialRepaint, ThreeBandPanelsShowWhatAWholeRepaintShows)
 
 TEST (PartialRepaint, GainReductionHistoryShowsWhatAWholeRepaintShows)
 {
+    // It keeps recording while its panel is hidden, when none of it shows.
+    juce::Component panel;
     orvo::GainReductionHistory history;
+    panel.addAndMakeVisible (history);
     history.setSize (860, 430);
     WindowPicture window (history);
     juce::Random random (7);
@@ -189,9 +191,11 @@ TEST (PartialRepaint, GainReductionHistoryShowsWhatAWholeRepaintShows)
         // A limited master: peaks a few dB under the ceiling, bursts of reduction.
         const float peak = juce::Decibels::decibelsToGain (-1.0f - 5.0f * random.nextFloat());
         const float reduction = tick % 40 < 10 ? 6.0f * random.nextFloat() : 0.0f;
-        history.push (peak, reduction, tick < 250 ? -1.0f : -0.3f);
+        panel.setVisible (tick < 150 || tick > 200);
+        // The ceiling moves once while hidden, once while shown.
+        history.push (peak, reduction, tick < 180 ? -1.0f : tick < 300 ? -0.3f : -0.6f);
         share += window.update();
-        if (tick % 10 == 0)
+        if (tick % 10 == 0 && panel.isVisible())
         {
             EXPECT_EQ (window.differences(), 0) << "after tick " << tick;
         }

@@ -12,6 +12,15 @@ namespace
 constexpr float silentDb = -100.0f;
 constexpr float scaleDb = 48.0f;        // the level scale runs from -48 dB up to 0 dB
 constexpr float reductionScaleDb = 24.0f; // reduction fills the plot from the top at 24 dB
+
+// Visible itself and in every parent, whether or not on the screen yet.
+bool visibleInParents (const juce::Component& component)
+{
+    for (auto* c = &component; c != nullptr; c = c->getParentComponent())
+        if (! c->isVisible())
+            return false;
+    return true;
+}
 } // namespace
 
 GainReductionHistory::GainReductionHistory()
@@ -64,13 +73,24 @@ void GainReductionHistory::push (float outputPeak, float gainReductionDb, float 
     grDb[(size_t) writeIndex] = gainReductionDb;
     writeIndex = (writeIndex + 1) % length;
 
+    // The history keeps recording while another module's panel is shown, and
+    // then nothing of it can be seen: its first tick shown again repaints it
+    // whole instead of finding where its edges moved.
+    if (! visibleInParents (*this))
+    {
+        hiddenSinceLastPush = true;
+        return;
+    }
+    const bool repaintAll = ceilingMoved || hiddenSinceLastPush;
+    hiddenSinceLastPush = false;
+
     // Both fills change only between their old and new edges.
     const auto p = plot();
     const auto t = traces();
     moved.begin (getLocalBounds());
     moved.add (TraceArea::pathThrough (t.output, p.outputArea(), false), 1.0f);
     moved.add (TraceArea::pathThrough (t.reduction, p.reductionArea(), false), 1.0f);
-    moved.repaint (*this, ceilingMoved);
+    moved.repaint (*this, repaintAll);
 }
 
 void GainReductionHistory::paint (juce::Graphics& g)

@@ -56,6 +56,7 @@ private:
     PictureCache overlay;          // the ceiling and the captions
     TraceArea moved;
     float ceilingDb = -1.0f;
+    bool hiddenSinceLastPush = false;
     std::array<float, length> outDb;
     std::array<float, length> grDb;
     int writeIndex = 0;

@@ -53,10 +53,10 @@ std::array<Row, 5> rowsFor (float integrated, float shortTerm, float momentary, 
     } };
 }
 
-// What a row shows of its value: the text and its colour.
-juce::String shownValue (const Row& row)
+// Whether a row shows its value differently: another text or colour.
+bool showsDifferently (const Row& a, const Row& b)
 {
-    return valueText (row.value, row.unit) + row.colour.toString();
+    return a.colour != b.colour || valueText (a.value, a.unit) != valueText (b.value, b.unit);
 }
 } // namespace
 
@@ -95,7 +95,7 @@ void LoudnessPanel::setReadings (float newMomentary, float newShortTerm, float n
     for (size_t i = 0; i < after.size(); ++i)
     {
         const auto rowArea = area.removeFromTop (after[i].height);
-        if (shownValue (before[i]) != shownValue (after[i]))
+        if (showsDifferently (before[i], after[i]))
             changed = changed.isEmpty() ? rowArea : changed.getUnion (rowArea);
     }
     if (! changed.isEmpty())

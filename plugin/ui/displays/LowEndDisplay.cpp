@@ -34,12 +34,13 @@ struct LowEndLayout
     bool hasPlot() const { return width > 0.0f; }
 
     // 20 Hz on the left edge, 500 Hz on the right.
-    float xOf (float hz) const { return left + width * std::log (hz / 20.0f) / std::log (25.0f); }
+    static constexpr float lowestHz = LowEndAnalysis::lowestHz, hzRatio = LowEndAnalysis::highestHz / lowestHz;
+    float xOf (float hz) const { return left + width * std::log (hz / lowestHz) / std::log (hzRatio); }
 
     // Without a plot width no x names a frequency; the left edge stands for 20 Hz.
     float frequencyAt (float x) const
     {
-        return hasPlot() ? 20.0f * std::pow (25.0f, (x - left) / width) : 20.0f;
+        return hasPlot() ? lowestHz * std::pow (hzRatio, (x - left) / width) : lowestHz;
     }
 
     // -84 dB on the bottom edge, -6 dB on the top.
@@ -73,6 +74,32 @@ void drawRowText (juce::Graphics& g, const juce::String& text, juce::Rectangle<f
 // A bar's fill in whole 1/256 px, the renderer's finest step: the readout
 // repaints a bar only when this changes, so the bar is drawn at it too.
 int fillSteps (juce::Rectangle<float> row, float share) { return juce::roundToInt (row.getWidth() * share * 256.0f); }
+
+// A vertical dashed line, cut into dashes exactly as Graphics::drawDashedLine
+// cuts it, drawing only the dashes that reach the rows of `within`: the others
+// would be clipped away, after being built for nothing.
+void drawDashesWithin (juce::Graphics& g, float x, float top, float bottom, float dash, float thickness,
+                       juce::Rectangle<int> within)
+{
+    const double length = (double) (bottom - top);
+    if (! (length >= 0.1))
+        return;
+    const float reachTop = (float) within.getY() - thickness, reachBottom = (float) within.getBottom() + thickness;
+    const double step = dash * (1.0 / length);
+    bool drawn = true; // dashes and gaps alternate, a dash first
+    for (double alpha = 0.0; alpha < 1.0; drawn = ! drawn)
+    {
+        const double from = alpha;
+        alpha += step;
+        if (! drawn)
+            continue;
+        const float y0 = top + (float) (length * from), y1 = top + (float) (length * juce::jmin (1.0, alpha));
+        // A straight dash is the rectangle a line segment of that thickness
+        // would outline, and filled as one it costs no path.
+        if (y1 >= reachTop && y0 <= reachBottom)
+            g.fillRect (juce::Rectangle<float> (x - 0.5f * thickness, y0, thickness, y1 - y0));
+    }
+}
 
 void drawBar (juce::Graphics& g, juce::Rectangle<float> row, float share, juce::Colour colour)
 {
@@ -235,6 +262,14 @@ TraceArea::Vertices LowEndDisplay::spectrumTrace() const
 
 bool LowEndDisplay::showsKick() const { return analysis.hasSignal && analysis.kickHz > 0.0f; }
 
+float LowEndDisplay::kickLineX() const
+{
+    // The renderer places edges in 1/256 px steps: on them, a kick that moves
+    // less than a step draws the same line and repaints nothing.
+    const float x = LowEndLayout (getLocalBounds()).xOf (analysis.kickHz);
+    return std::round (x * 256.0f) / 256.0f;
+}
+
 void LowEndDisplay::refresh()
 {
     const LowEndLayout plot (getLocalBounds());
@@ -243,32 +278,34 @@ void LowEndDisplay::refresh()
     if (showsKick())
     {
         juce::Path kick;
-        kick.startNewSubPath (plot.xOf (analysis.kickHz), 44.0f);
-        kick.lineTo (plot.xOf (analysis.kickHz), plot.bottom);
+        kick.startNewSubPath (kickLineX(), 44.0f);
+        kick.lineTo (kickLineX(), plot.bottom);
         traces.add (kick, TraceArea::strokeReach (kickStroke));
     }
     const float crossover = crossoverHz();
     traces.repaint (*this, crossover != refreshedCrossover);
     refreshedCrossover = crossover;
 
-    // Each group of rows repaints only when what it shows changed.
+    // Each row repaints only when what it shows changed: a bar moves on most
+    // ticks, while the text beside it seldom changes.
     const auto now = readout();
     const auto rows = readoutRows();
     const auto fill = fillSteps;
-    const auto repaintRows = [&] (bool changed, juce::Rectangle<float> from, juce::Rectangle<float> to) {
-        // A little wider than the rows: JUCE moves the edges of a shape that
+    const auto repaintRow = [&] (bool changed, juce::Rectangle<float> row) {
+        // A little wider than the row: JUCE moves the edges of a shape that
         // reach a clip's right edge inside it, which would shade a bar's end.
-        const auto pixels = from.getUnion (to).expanded (2.0f, 0.0f).getSmallestIntegerContainer().getIntersection (getLocalBounds());
+        const auto pixels = row.expanded (2.0f, 0.0f).getSmallestIntegerContainer().getIntersection (getLocalBounds());
         if (changed && ! pixels.isEmpty())
             traces.repaintArea (*this, pixels);
     };
-    repaintRows (now.kick != shownReadout.kick || now.key != shownReadout.key, rows.kick, rows.key);
-    repaintRows (fill (rows.shareBar, now.share) != fill (rows.shareBar, shownReadout.share) || now.shareText != shownReadout.shareText,
-                 rows.shareBar, rows.shareText);
-    repaintRows (fill (rows.monoBar, now.mono.fill) != fill (rows.monoBar, shownReadout.mono.fill)
-                     || now.mono.colour != shownReadout.mono.colour || now.mono.verdict != shownReadout.mono.verdict,
-                 rows.monoBar, rows.verdict);
-    repaintRows (now.punch != shownReadout.punch, rows.punch, rows.punch);
+    repaintRow (now.kick != shownReadout.kick, rows.kick);
+    repaintRow (now.key != shownReadout.key, rows.key);
+    repaintRow (fill (rows.shareBar, now.share) != fill (rows.shareBar, shownReadout.share), rows.shareBar);
+    repaintRow (now.shareText != shownReadout.shareText, rows.shareText);
+    const bool monoColourChanged = now.mono.colour != shownReadout.mono.colour;
+    repaintRow (monoColourChanged || fill (rows.monoBar, now.mono.fill) != fill (rows.monoBar, shownReadout.mono.fill), rows.monoBar);
+    repaintRow (monoColourChanged || now.mono.verdict != shownReadout.mono.verdict, rows.verdict);
+    repaintRow (now.punch != shownReadout.punch, rows.punch);
     shownReadout = now;
 }
 
@@ -318,13 +355,12 @@ void LowEndDisplay::paintWithin (juce::Graphics& g, juce::Rectangle<int> within,
     }
 
     const bool hasKick = showsKick();
-    const float kickX = plot.xOf (analysis.kickHz);
+    const float kickX = kickLineX();
     if (hasKick && plot.bottom - 44.0f >= 0.1f
         && g.clipRegionIntersects (juce::Rectangle<float> (kickX - 2.0f, 44.0f, 4.0f, plot.bottom - 44.0f).getSmallestIntegerContainer()))
     {
-        const float dashes[] = { 3.0f, 3.0f };
         g.setColour (theme::text);
-        g.drawDashedLine (juce::Line<float> (kickX, 44.0f, kickX, plot.bottom), dashes, 2, kickStroke);
+        drawDashesWithin (g, kickX, 44.0f, plot.bottom, 3.0f, kickStroke, within);
     }
 
     // Readout column, row by row where the area reaches.

@@ -60,6 +60,7 @@ private:
                       float scale);
     TraceArea::Vertices spectrumTrace() const;
     bool showsKick() const;
+    float kickLineX() const;
     juce::Rectangle<float> readoutColumn() const;
 
     // The readout column's rows, top to bottom, and what its moving rows show.

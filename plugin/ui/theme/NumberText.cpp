@@ -1,8 +1,7 @@
 #include "NumberText.h"
 
+#include <charconv>
 #include <cmath>
-#include <locale>
-#include <sstream>
 
 namespace orvo::text
 {
@@ -11,13 +10,12 @@ juce::String oneDecimal (double value)
     if (! std::isfinite (value))
         return "--";
 
-    // The same stream conversion juce::String (value, 1) makes, without its
-    // 48-character buffer, which cuts the digits of very large numbers.
-    std::ostringstream stream;
-    stream.imbue (std::locale::classic());
-    stream << std::fixed;
-    stream.precision (1);
-    stream << value;
-    return juce::String (stream.str());
+    // Correctly rounded and locale-free, the digits the framework's stream
+    // conversion prints, with room for every digit of the largest double
+    // (the framework's 48-character buffer cuts them). A stream costs a
+    // locale per call, and the window formats dozens of values a tick.
+    char text[400];
+    const auto end = std::to_chars (text, text + sizeof (text), value, std::chars_format::fixed, 1).ptr;
+    return juce::String (text, (size_t) (end - text));
 }
 } // namespace orvo::text
