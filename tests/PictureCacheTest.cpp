@@ -1,8 +1,11 @@
 #include "PluginProcessor.h"
+#include "ui/displays/PictureCache.h"
 #include "ui/displays/ResonanceDisplay.h"
 #include "framework/QuarnHardware.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace
 {
@@ -82,4 +85,43 @@ TEST (PictureCacheBackdrop, AloneItStartsFromTheBodyColour)
     const auto image = paintAlone (display);
     EXPECT_EQ (image.getPixelAt (0, 0), qv::hw::col::body);
     EXPECT_EQ (image.getPixelAt (399, 299), qv::hw::col::body);
+}
+
+// A transparent picture, such as an overlay of marks, draws every pixel it
+// holds exactly as painting it directly would, wherever the marks lie, and
+// nothing where it holds nothing.
+TEST (PictureCacheOverlay, DrawsEveryPixelItHoldsAndOnlyThose)
+{
+    const int w = 300, h = 200;
+    const auto paintMarks = [] (juce::Graphics& g) {
+        g.setColour (markColour);
+        g.fillRect (0, 0, 1, 1);
+        g.fillRect (w - 1, h - 1, 1, 1);
+        g.fillRect (w - 1, 17, 1, 1);
+        g.setColour (rightColour.withAlpha (0.5f));
+        g.drawLine (40.3f, 30.0f, 210.7f, 150.2f, 1.5f);
+        g.fillEllipse (120.0f, 5.0f, 9.0f, 4.0f);
+    };
+    const auto withBackdrop = [&] (const std::function<void (juce::Graphics&)>& draw) {
+        juce::Image image (juce::Image::ARGB, w, h, true);
+        juce::Graphics g (image);
+        g.fillAll (leftColour);
+        draw (g);
+        return image;
+    };
+
+    const auto direct = withBackdrop (paintMarks);
+    orvo::PictureCache overlay;
+    const auto cached = withBackdrop ([&] (juce::Graphics& g) { overlay.draw (g, w, h, {}, paintMarks); });
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            ASSERT_EQ (cached.getPixelAt (x, y), direct.getPixelAt (x, y)) << x << ", " << y;
+
+    // Under an area the marks do not reach, the picture leaves the backdrop.
+    const auto aside = withBackdrop ([&] (juce::Graphics& g) {
+        overlay.draw (g, w, h, {}, paintMarks, { 200, 20, 50, 50 });
+    });
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            ASSERT_EQ (aside.getPixelAt (x, y), leftColour) << x << ", " << y;
 }

@@ -336,10 +336,13 @@ void LowEndDisplay::paintWithin (juce::Graphics& g, juce::Rectangle<int> within,
     const auto spectrum = TraceArea::pathThrough (trace, area, true, left, right);
     g.setColour (moduleColour.withAlpha ((juce::uint8) 0x40));
     g.fillPath (spectrum);
-    juce::Path outline;
-    juce::PathStrokeType (spectrumStroke).createStrokedPath (outline, spectrum, {}, scale);
-    g.setColour (moduleColour);
-    g.fillPath (outline);
+    if (TraceArea::reaches (spectrum, spectrumStroke, within))
+    {
+        juce::Path outline;
+        juce::PathStrokeType (spectrumStroke).createStrokedPath (outline, spectrum, {}, scale);
+        g.setColour (moduleColour);
+        g.fillPath (outline);
+    }
 
     // The crossover line the user drags.
     const float fc = crossoverHz();

@@ -33,17 +33,11 @@ public:
             picture.addTransform (juce::AffineTransform::scale (scale));
             paintPicture (picture);
             cachedKey = key;
+            content = format == juce::Image::RGB ? juce::RectangleList<int> (image.getBounds()) : contentOf (image);
         }
-        // An image is drawn at the opacity of the current colour.
-        const juce::Graphics::ScopedSaveState state (g);
-        g.setOpacity (1.0f);
         if (within.isEmpty())
             within = g.getClipBounds();
-        const auto part = (within.toFloat() * scale).getSmallestIntegerContainer().getIntersection (image.getBounds());
-        if (! part.isEmpty())
-            g.drawImageTransformed (image.getClippedImage (part),
-                                    juce::AffineTransform::translation ((float) part.getX(), (float) part.getY())
-                                        .scaled (1.0f / scale));
+        drawPart ((within.toFloat() * scale).getSmallestIntegerContainer(), g, scale);
     }
 
     // The picture of an opaque component, which its window no longer paints
@@ -85,8 +79,16 @@ private:
     // ancestor's size.
     static std::array<int, 6> placeInWindow (juce::Component& component);
 
+    // Where a transparent picture holds anything: for each band of rows, the
+    // columns from its first pixel that is not clear to its last.
+    static juce::RectangleList<int> contentOf (const juce::Image&);
+
+    // Draws the picture's pixels within `part` that hold anything.
+    void drawPart (juce::Rectangle<int> part, juce::Graphics&, float scale) const;
+
     juce::Image::PixelFormat format;
     juce::Image image;
+    juce::RectangleList<int> content; // in the image's pixels
     Key cachedKey {};
     std::array<int, 6> backdropPlace {};
 };

@@ -44,11 +44,17 @@ void TraceArea::fillPart (juce::Graphics& g, const Vertices& vertices, juce::Rec
 void TraceArea::strokePart (juce::Graphics& g, const Vertices& vertices, juce::Rectangle<float> area,
                             juce::Rectangle<int> within, float thickness)
 {
+    const auto part = pathThrough (vertices, area, false, (float) within.getX(), (float) within.getRight());
+    if (! reaches (part, thickness, within))
+        return;
     juce::Path stroke;
-    juce::PathStrokeType (thickness).createStrokedPath (stroke,
-                                                        pathThrough (vertices, area, false, (float) within.getX(), (float) within.getRight()),
-                                                        {}, g.getInternalContext().getPhysicalPixelScaleFactor());
+    juce::PathStrokeType (thickness).createStrokedPath (stroke, part, {}, g.getInternalContext().getPhysicalPixelScaleFactor());
     g.fillPath (stroke);
+}
+
+bool TraceArea::reaches (const juce::Path& path, float thickness, juce::Rectangle<int> within)
+{
+    return path.getBounds().expanded (strokeReach (thickness)).intersects (within.toFloat());
 }
 
 void TraceArea::Span::include (const Span& other) noexcept

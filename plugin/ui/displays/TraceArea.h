@@ -39,6 +39,10 @@ public:
     static void strokePart (juce::Graphics&, const Vertices&, juce::Rectangle<float> area, juce::Rectangle<int> within,
                             float thickness);
 
+    // Whether a stroke of this thickness along the path can touch `within`:
+    // one that cannot need not be built.
+    static bool reaches (const juce::Path& path, float thickness, juce::Rectangle<int> within);
+
     // Adds every segment of a trace, widened by `pad` px on each side for its
     // stroke and antialiasing.
     void add (const juce::Path& trace, float pad);
