@@ -180,6 +180,39 @@ TEST_F (LowEndDisplayFixture, KickMarkerIsThreePixelDashesWithThreePixelGaps)
     }
 }
 
+// The spectrum's peak stands over its bin's frequency, after a change of the
+// bin width (another rate) and of the size as well.
+TEST_F (LowEndDisplayFixture, SpectrumPeakFollowsTheBinWidthAndTheSize)
+{
+    const int bin = 34;
+    display.analysis.levels[(size_t) bin] = -10.0f;
+    const auto peakX = [&] (int width) {
+        juce::Image picture;
+        orvo::test::paintCountingNonFinite (display, width, 448, &picture);
+        // The highest pixel of the stroke's own colour in the plot.
+        const auto stroke = orvo::theme::moduleColours[1];
+        for (int y = 8; y < 440; ++y)
+            for (int x = 10; x < width - 230; ++x)
+            {
+                const auto p = picture.getPixelAt (x, y);
+                if (std::abs (p.getRed() - stroke.getRed()) + std::abs (p.getGreen() - stroke.getGreen())
+                        + std::abs (p.getBlue() - stroke.getBlue()) < 10)
+                    return (float) x;
+            }
+        return -1.0f;
+    };
+    const auto xAt = [] (float hz, int width) { return 10.0f + (float) (width - 240) * std::log (hz / 20.0f) / std::log (25.0f); };
+
+    // Each step changes one of the two.
+    const struct { double rate; int width; } steps[] = { { 48000.0, 860 }, { 96000.0, 860 }, { 96000.0, 1200 }, { 48000.0, 1200 } };
+    for (const auto step : steps)
+    {
+        display.analysis.binHz = (float) (step.rate / 16384.0);
+        const float hz = (float) bin * display.analysis.binHz;
+        EXPECT_NEAR (peakX (step.width), xAt (hz, step.width), 3.0f) << step.rate << " Hz, " << step.width << " px";
+    }
+}
+
 TEST (LowEndDisplayPicture, TechnoLoopThroughTheLowEndModule)
 {
     EngineUnderTest engine;

@@ -274,6 +274,31 @@ TEST_F (AnalyzerTest, PathShowsTheLoudestBinAtTheTopAndInterpolatesAtTheBottom)
     EXPECT_GE (checked, 3);
 }
 
+// The trace of an area at a rate is the same whichever areas and rates came
+// before it: analysers fed alike, one traced along the way, one only at the end.
+TEST_F (AnalyzerTest, TraceFollowsEachChangeOfAreaAndRate)
+{
+    feed (*ring, n, sine (1000.0, rate));
+    const auto wide = axis::plotArea ({ 0.0f, 0.0f, 860.0f, 448.0f });
+    const auto narrow = axis::plotArea ({ 0.0f, 0.0f, 416.0f, 212.0f });
+    const auto expectSameTrace = [] (const SpectrumAnalyzer& traced, const SpectrumAnalyzer& fresh, juce::Rectangle<float> area) {
+        const auto seen = traced.createTrace (area, -90.0f, 0.0f), expected = fresh.createTrace (area, -90.0f, 0.0f);
+        ASSERT_EQ (seen.size(), expected.size());
+        for (size_t i = 0; i < seen.size(); ++i)
+            ASSERT_EQ (seen[i], expected[i]) << i;
+    };
+
+    SpectrumAnalyzer atOneRate, atTwoRates;
+    for (auto* a : { &analyzer, &atOneRate, &atTwoRates })
+        a->update (*ring, rate);
+    analyzer.createTrace (wide, -90.0f, 0.0f);
+    expectSameTrace (analyzer, atOneRate, narrow);
+
+    analyzer.update (*ring, 96000.0);
+    atTwoRates.update (*ring, 96000.0);
+    expectSameTrace (analyzer, atTwoRates, narrow);
+}
+
 TEST_F (AnalyzerTest, PathsAndGridStayFiniteAtEverySize)
 {
     feed (*ring, n, sine (1000.0, rate));

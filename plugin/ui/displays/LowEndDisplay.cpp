@@ -239,23 +239,36 @@ void LowEndDisplay::paintPicture (juce::Graphics& p) const
 
 TraceArea::Vertices LowEndDisplay::spectrumTrace() const
 {
-    // Interpolated between the transform's bins.
+    // Where each vertex falls among the bins depends only on the size and the
+    // bin width, so it is found once for them.
     const LowEndLayout plot (getLocalBounds());
+    if (columnsBounds != getLocalBounds() || columnsBinHz != analysis.binHz || columns.empty())
+    {
+        columnsBounds = getLocalBounds();
+        columnsBinHz = analysis.binHz;
+        columns.clear();
+        // The last vertex sits on the right edge, so that the fill closes
+        // straight down there and changes only between its old and new trace.
+        const float right = plot.left + plot.width;
+        for (float column = plot.left;; column += 1.5f)
+        {
+            const float x = juce::jmin (column, right);
+            const float pos = plot.frequencyAt (x) / analysis.binHz;
+            const int bin = juce::jlimit (1, LowEndAnalysis::numBins - 2, (int) pos);
+            columns.push_back ({ x, bin, juce::jlimit (0.0f, 1.0f, pos - (float) bin) });
+            if (x >= right)
+                break;
+        }
+    }
+
+    // Interpolated between the transform's bins.
     const auto& levels = analysis.levels;
     TraceArea::Vertices trace;
-    // The last vertex sits on the right edge, so that the fill closes
-    // straight down there and changes only between its old and new trace.
-    const float right = plot.left + plot.width;
-    for (float column = plot.left;; column += 1.5f)
+    trace.reserve (columns.size());
+    for (const auto& c : columns)
     {
-        const float x = juce::jmin (column, right);
-        const float pos = plot.frequencyAt (x) / analysis.binHz;
-        const int bin = juce::jlimit (1, LowEndAnalysis::numBins - 2, (int) pos);
-        const float t = juce::jlimit (0.0f, 1.0f, pos - (float) bin);
-        const float level = levels[(size_t) bin] + (levels[(size_t) bin + 1] - levels[(size_t) bin]) * t;
-        trace.emplace_back (x, plot.yOf (level));
-        if (x >= right)
-            break;
+        const auto bin = (size_t) c.bin;
+        trace.emplace_back (c.x, plot.yOf (levels[bin] + (levels[bin + 1] - levels[bin]) * c.fraction));
     }
     return trace;
 }

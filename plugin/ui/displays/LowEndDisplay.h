@@ -78,6 +78,18 @@ private:
     };
     Readout readout() const;
 
+    // Where each vertex of the spectrum falls among the bins, for
+    // columnsBounds and columnsBinHz.
+    struct Column
+    {
+        float x;
+        int bin;        // the bin below
+        float fraction; // how far towards the next
+    };
+    mutable std::vector<Column> columns;
+    mutable juce::Rectangle<int> columnsBounds;
+    mutable float columnsBinHz = 0.0f;
+
     PictureCache picture { true };
     TraceArea traces;
     float refreshedCrossover = 0.0f;

@@ -78,44 +78,60 @@ void SpectrumAnalyzer::update (const ScopeBuffer& scope, double newSampleRate)
     }
 }
 
-std::vector<juce::Point<float>> SpectrumAnalyzer::createTrace (juce::Rectangle<float> area, float minDb, float maxDb) const
+void SpectrumAnalyzer::placeColumns (juce::Rectangle<float> area) const
 {
-    std::vector<juce::Point<float>> trace;
-    const float right = area.getRight(), bottom = area.getBottom();
-    if (right < area.getX())
-        return trace;
-
-    trace.reserve ((size_t) (area.getWidth() / 2.0f) + 2);
+    // Where each column falls among the bins depends only on the area and the
+    // rate, so it is found once for them rather than twice per column and call.
+    if (area == columnsArea && sampleRate == columnsRate && ! columns.empty())
+        return;
+    columnsArea = area;
+    columnsRate = sampleRate;
+    columns.clear();
+    const float right = area.getRight();
     const float binWidth = (float) (sampleRate / fftSize);
     // The last vertex sits on the right edge, so that a fill closes straight
     // down there and changes only between its old and new trace.
     for (int column = 0;; ++column)
     {
-        const float x = juce::jmin (area.getX() + 2.0f * (float) column, right);
+        Column c;
+        c.x = juce::jmin (area.getX() + 2.0f * (float) column, right);
+        const float lowPosition = axis::xToFrequency (c.x, area) / binWidth;
+        const float highPosition = axis::xToFrequency (c.x + 2.0f, area) / binWidth;
+        c.lo = binBelow (lowPosition, 1, numBins - 1);
+        c.hi = juce::jmax (binBelow (highPosition, 0, numBins - 1), c.lo);
+        c.below = binBelow (lowPosition, 1, numBins - 2);
+        c.fraction = juce::jlimit (0.0f, 1.0f, lowPosition - (float) c.below);
+        columns.push_back (c);
+        if (c.x >= right)
+            break;
+    }
+}
 
-        const float lowPosition = axis::xToFrequency (x, area) / binWidth;
-        const float highPosition = axis::xToFrequency (x + 2.0f, area) / binWidth;
-        const int lo = binBelow (lowPosition, 1, numBins - 1);
-        const int hi = juce::jmax (binBelow (highPosition, 0, numBins - 1), lo);
+std::vector<juce::Point<float>> SpectrumAnalyzer::createTrace (juce::Rectangle<float> area, float minDb, float maxDb) const
+{
+    std::vector<juce::Point<float>> trace;
+    if (area.getRight() < area.getX())
+        return trace;
 
+    placeColumns (area);
+    trace.reserve (columns.size());
+    for (const auto& c : columns)
+    {
         float level;
-        if (hi > lo)
+        if (c.hi > c.lo)
         {
             // Several bins in this column: show the loudest.
             level = floorDb;
-            for (int k = lo; k <= hi; ++k)
+            for (int k = c.lo; k <= c.hi; ++k)
                 level = juce::jmax (level, levels[(size_t) k]);
         }
         else
         {
             // A bin wider than the column: interpolate between neighbours.
-            const int i = binBelow (lowPosition, 1, numBins - 2);
-            const float frac = juce::jlimit (0.0f, 1.0f, lowPosition - (float) i);
-            level = levels[(size_t) i] + (levels[(size_t) i + 1] - levels[(size_t) i]) * frac;
+            const auto i = (size_t) c.below;
+            level = levels[i] + (levels[i + 1] - levels[i]) * c.fraction;
         }
-        trace.emplace_back (x, juce::jlimit (area.getY(), bottom, axis::levelToY (level, minDb, maxDb, area)));
-        if (x >= right)
-            break;
+        trace.emplace_back (c.x, juce::jlimit (area.getY(), area.getBottom(), axis::levelToY (level, minDb, maxDb, area)));
     }
     return trace;
 }

@@ -46,5 +46,18 @@ private:
     std::vector<float> levels;
     std::vector<float> tilt; // per bin, for tiltRate
     double sampleRate = 44100.0, tiltRate = 0.0;
+
+    // Where a trace's column falls among the bins: the bins it spans, or the
+    // bin below it and how far it lies towards the next.
+    struct Column
+    {
+        float x = 0.0f;
+        int lo = 0, hi = 0, below = 0;
+        float fraction = 0.0f;
+    };
+    void placeColumns (juce::Rectangle<float> area) const;
+    mutable std::vector<Column> columns; // for columnsArea at columnsRate
+    mutable juce::Rectangle<float> columnsArea;
+    mutable double columnsRate = 0.0;
 };
 } // namespace orvo
