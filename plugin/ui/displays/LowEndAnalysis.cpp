@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 
 namespace orvo
 {
@@ -61,17 +62,18 @@ void LowEndAnalysis::updateSpectrum()
     std::fill (fftData.begin(), fftData.end(), 0.0f);
     for (int i = 0; i < fftSize; ++i)
         fftData[(size_t) i] = (left[(size_t) i] + right[(size_t) i]) * 0.5f * window[(size_t) i];
-    // Only bins up to half the transform size are read.
-    fft.performFrequencyOnlyForwardTransform (fftData.data(), true);
+    // Bin k comes out as the complex pair at 2k, 2k + 1.
+    fft.performRealOnlyForwardTransform (fftData.data(), true);
+    const auto* bins = reinterpret_cast<const std::complex<float>*> (fftData.data());
 
     // The display interpolates between a bin and the next one up to
     // highestHz; the kick and energy bands lie below it. The bins above would
-    // cost a logarithm each for nothing shown.
+    // cost a magnitude and a logarithm each for nothing shown.
     const int lastBin = std::min ((int) (highestHz / binHz) + 1, numBins - 1);
     double subSum = 0.0, bassSum = 0.0;
     for (int k = 1; k <= lastBin; ++k)
     {
-        const float a = fftData[(size_t) k] * 4.0f / (float) fftSize;
+        const float a = std::abs (bins[k]) * 4.0f / (float) fftSize;
         const float level = a > 0.0f ? std::max (20.0f * std::log10 (a), floorDb) : floorDb;
         float& smoothed = levels[(size_t) k];
         smoothed = smoothed < level ? level : smoothed + (level - smoothed) * 0.2f;
