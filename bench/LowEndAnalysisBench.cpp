@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "ui/LowEndPanel.h"
 #include "ui/displays/LowEndDisplay.h"
 
 #include <benchmark/benchmark.h>
@@ -56,4 +57,57 @@ void lowEndPanelTickWithPaint (benchmark::State& state)
     }
 }
 BENCHMARK (lowEndPanelTickWithPaint)->Unit (benchmark::kMillisecond);
+
+// Notes the areas the display asks to repaint, as the window collects them.
+struct RepaintedAreas : juce::CachedComponentImage
+{
+    explicit RepaintedAreas (juce::RectangleList<int>& list) : areas (list) {}
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { areas.add ({ 0, 0, 1 << 16, 1 << 16 }); return false; }
+    bool invalidate (const juce::Rectangle<int>& area) override { areas.add (area); return false; }
+    void releaseResources() override {}
+    juce::RectangleList<int>& areas;
+};
+
+// One tick of the Low End panel as the window runs it with music playing: a
+// new 33 ms of noise and kick in the ring, the panel's refresh, and a paint
+// of only the areas that refresh asked to repaint.
+void lowEndPanelMovingTick (benchmark::State& state)
+{
+    auto processor = std::make_unique<orvo::OrvoMasterProcessor>();
+    fillRing (processor->outputScope);
+    orvo::LowEndPanel panel (*processor);
+    panel.setSize (860, 688);
+    auto& display = panel.display;
+    juce::RectangleList<int> areas;
+    display.setCachedComponentImage (new RepaintedAreas (areas));
+    juce::Image image (juce::Image::ARGB, 860, 448, true, juce::SoftwareImageType());
+
+    std::mt19937 rng (3);
+    std::uniform_real_distribution<float> noise (-0.2f, 0.2f);
+    std::vector<float> left (1584), right (1584);
+    int written = 0;
+    double painted = 0.0;
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < left.size(); ++i, ++written)
+        {
+            const float kick = 0.5f * std::sin (2.0f * 3.14159265f * 52.0f * (float) written / 48000.0f);
+            left[i] = kick + noise (rng);
+            right[i] = kick + noise (rng);
+        }
+        processor->outputScope.write (left.data(), right.data(), (int) left.size());
+        areas.clear();
+        panel.refresh();
+        areas.clipTo (display.getLocalBounds());
+        for (const auto& r : areas)
+            painted += (double) r.getWidth() * r.getHeight();
+        juce::Graphics g (image);
+        g.reduceClipRegion (areas);
+        display.paint (g);
+        benchmark::ClobberMemory();
+    }
+    state.counters["repainted"] = painted / (double) state.iterations() / (860.0 * 448.0);
+}
+BENCHMARK (lowEndPanelMovingTick)->Unit (benchmark::kMillisecond);
 } // namespace
