@@ -30,9 +30,9 @@ public:
     // The display's range: the spectrum is shown from 20 to 500 Hz.
     static constexpr float lowestHz = 20.0f, highestHz = 500.0f;
 
-    // Smoothed level in dB of transform bins 0..8191. Only the bins up to the
-    // first one past highestHz are kept up to date, the ones the display can
-    // draw; bin 0 and the bins above stay at -120.
+    // Smoothed level in dB of transform bins 0..8191, all -120 at first. Only
+    // bins 1 up to the first one past highestHz, the ones the display can
+    // draw, are kept up to date; the others are not written.
     std::vector<float> levels;
     float binHz = 2.9f;
     float kickHz = 0.0f;        // 0 = no kick found
