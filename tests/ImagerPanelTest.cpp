@@ -281,11 +281,45 @@ TEST (ImagerPanel, WidthBarsFollowTheImagersSideGain)
     const auto narrow = paintBand (100.0f, column.withWidth (31.0f));
     for (int x = 0; x < 31; ++x)
         EXPECT_EQ (narrow.getPixelAt (x, 65).getAlpha(), 0) << x;
+}
 
-    struct Text { int band; float percent; const char* text; };
-    for (auto t : { Text { 0, 12.5f, "Low  +12.5%" }, Text { 1, 0.0f, "Mid  0%" }, Text { 2, -40.0f, "High  -40%" },
-                    Text { 0, 100.0f, "Low  +100%" }, Text { 2, 33.3333f, "High  +33.3333%" } })
-        EXPECT_EQ (ImagerPanel::widthCaption (t.band, t.percent), juce::String (t.text));
+TEST (ImagerPanel, WidthCaptionsShowTheWidthAsSetNotItsFloat)
+{
+    EngineUnderTest engine;
+    ImagerPanel panel (*engine);
+    // Set through the host's normalised value, as a host or a knob sets it:
+    // the parameter snaps it to its 0.1 % step in float, and most of these
+    // steps come back a few millionths off (-0.2 as -0.199997).
+    auto captionFor = [&] (int band, double percent)
+    {
+        const juce::String id = "img" + juce::String (band + 1) + "_width";
+        return panel.widthCaption (band, engine.set (id, (float) percent));
+    };
+
+    const char* const steps[] = { "-1", "-0.9", "-0.8", "-0.7", "-0.6", "-0.5", "-0.4", "-0.3", "-0.2", "-0.1", "0",
+                                  "+0.1", "+0.2", "+0.3", "+0.4", "+0.5", "+0.6", "+0.7", "+0.8", "+0.9", "+1" };
+    for (int i = 0; i <= 20; ++i)
+        for (int band = 0; band < 3; ++band)
+        {
+            const juce::String name = band == 0 ? "Low" : band == 1 ? "Mid" : "High";
+            EXPECT_EQ (captionFor (band, (i - 10) / 10.0), name + "  " + steps[i] + "%") << "step " << i - 10 << " band " << band;
+        }
+
+    struct Text { double percent; const char* text; };
+    const Text large[] = {
+        { 12.5, "Mid  +12.5%" }, { -40.0, "Mid  -40%" },  { 100.0, "Mid  +100%" },
+        { -100.0, "Mid  -100%" }, { 99.9, "Mid  +99.9%" }, { -66.6, "Mid  -66.6%" },
+    };
+    for (const auto& t : large)
+        EXPECT_EQ (captionFor (1, t.percent), juce::String (t.text)) << t.percent;
+
+    // A width between the steps keeps the digits it needs.
+    EXPECT_EQ (panel.widthCaption (2, 33.3333f), juce::String ("High  +33.3333%"));
+    EXPECT_EQ (panel.widthCaption (0, -0.04f), juce::String ("Low  -0.04%"));
+
+    // A zero, or a noise that rounds to one, never shows a sign.
+    for (const float zero : { -0.0f, 0.0f, -0.00001f, 0.00001f })
+        EXPECT_EQ (panel.widthCaption (2, zero), juce::String ("High  0%")) << zero;
 }
 
 TEST (ImagerPanel, CrossedEdgesAndAnySizePaintSafely)

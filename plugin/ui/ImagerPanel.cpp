@@ -3,6 +3,7 @@
 #include "../PluginProcessor.h"
 #include "../dsp/FiniteSample.h"
 #include "../dsp/Imager.h"
+#include "theme/NumberText.h"
 #include "theme/Theme.h"
 
 namespace orvo
@@ -34,6 +35,7 @@ ImagerPanel::ImagerPanel (OrvoMasterProcessor& p)
         addAndMakeVisible (*knob);
         widths[(size_t) band] = p.apvts.getRawParameterValue (widthId (band));
     }
+    widthStep = p.apvts.getParameterRange (widthId (0)).interval;
     monoToggle.button.setColour (juce::ToggleButton::tickColourId, colour);
     monoToggle.bind (p.apvts, "img_mono_on");
     belowKnob.slider.setColour (juce::Slider::rotarySliderFillColourId, colour);
@@ -86,9 +88,10 @@ void ImagerPanel::refresh()
     vectorscope.repaint (vectorscope.correlationArea());
 }
 
-juce::String ImagerPanel::widthCaption (int band, float percent)
+juce::String ImagerPanel::widthCaption (int band, float percent) const
 {
-    return juce::String (bandNames[(size_t) band]) + "  " + (percent > 0.0f ? "+" : "") + juce::String (percent) + "%";
+    const double shown = text::onStep (percent, widthStep);
+    return juce::String (bandNames[(size_t) band]) + "  " + (shown > 0.0 ? "+" : "") + text::shortest (shown) + "%";
 }
 
 ImagerPanel::StripGeometry ImagerPanel::stripGeometry (juce::Rectangle<int> strip)

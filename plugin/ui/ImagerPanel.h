@@ -23,8 +23,9 @@ public:
     // Left/right correlation of n sample pairs, -1 to +1. Silence, or one
     // silent channel, has no correlation to show and counts as 0.
     static float correlationOf (const float* left, const float* right, int n);
-    // A band's width caption: "Low  +12.5%", "Mid  0%", "High  -40%".
-    static juce::String widthCaption (int band, float percent);
+    // A band's width caption: "Low  +12.5%", "Mid  0%", "High  -40%", for
+    // the width as set, not the float noise of its step.
+    juce::String widthCaption (int band, float percent) const;
 
     CrossoverDisplay display;
     Vectorscope vectorscope;
@@ -44,6 +45,7 @@ private:
     void paintBand (juce::Graphics& g, juce::Rectangle<float> column, int band) const;
 
     std::array<std::atomic<float>*, 3> widths {};
+    float widthStep = 0.0f; // of all three widths' ranges
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ImagerPanel)
 };
