@@ -20,15 +20,42 @@ juce::String OrvoMasterProcessor::loadReferenceFile (const juce::File& file)
 
 void OrvoMasterProcessor::loadReferenceFileInBackground (const juce::File& file)
 {
+    restoreCountAtLoadStart = restoreCount.load();
     referenceLoader.start (file, sampleRate);
 }
 
 void OrvoMasterProcessor::finishBackgroundLoad (const juce::File& file, AnalysedReference& analysed)
 {
-    if (analysed.message.isEmpty())
-        adoptReference (file, analysed);
-    const auto message = analysed.message;
-    referenceLoadListeners.call ([&message] (auto& listener) { listener (message); });
+    ReferenceLoadResult result { ReferenceLoadResult::Outcome::failed, analysed.message, file };
+    {
+        // The check and the takeover under one lock: a restore on a host
+        // thread comes wholly before them, and the load is dropped, or after.
+        const juce::ScopedLock lock (savedStateLock);
+        if (restoreCount.load() != restoreCountAtLoadStart)
+        {
+            result.outcome = ReferenceLoadResult::Outcome::dropped;
+        }
+        else if (analysed.message.isEmpty())
+        {
+            adoptReference (file, analysed);
+            result.outcome = ReferenceLoadResult::Outcome::loaded;
+        }
+    }
+    reportReferenceLoad (result);
+}
+
+void OrvoMasterProcessor::dropLoadStartedBeforeRestore()
+{
+    const auto file = referenceLoader.fileBeingLoaded();
+    if (file == juce::File() || restoreCount.load() == restoreCountAtLoadStart)
+        return;
+    referenceLoader.cancel();
+    reportReferenceLoad ({ ReferenceLoadResult::Outcome::dropped, {}, file });
+}
+
+void OrvoMasterProcessor::reportReferenceLoad (const ReferenceLoadResult& result)
+{
+    referenceLoadListeners.call ([&result] (auto& listener) { listener (result); });
 }
 
 void OrvoMasterProcessor::adoptReference (const juce::File& file, AnalysedReference& analysed)

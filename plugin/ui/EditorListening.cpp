@@ -51,7 +51,7 @@ void OrvoMasterEditor::setUpReferenceControls()
     referenceButton.onClick = [this] { chooseReference(); };
 
     // A load started from an earlier window may still run; this one reports it.
-    referenceLoadEnded = [this] (const juce::String& message) { showReferenceLoadResult (message); };
+    referenceLoadEnded = [this] (const ReferenceLoadResult& result) { showReferenceLoadResult (result); };
     processorRef.referenceLoadListeners.add (&referenceLoadEnded);
     statusBeforeLoading = statusLabel.getText();
     const auto loading = processorRef.referenceLoader.fileBeingLoaded();
@@ -122,9 +122,9 @@ void OrvoMasterEditor::referenceFileChosen (const juce::File& file)
     statusLabel.setText (loadingText (file), juce::dontSendNotification);
 }
 
-void OrvoMasterEditor::showReferenceLoadResult (const juce::String& message)
+void OrvoMasterEditor::showReferenceLoadResult (const ReferenceLoadResult& result)
 {
-    if (message.isEmpty())
+    if (result.outcome == ReferenceLoadResult::Outcome::loaded)
     {
         statusLabel.setText ("Reference loaded: " + processorRef.referenceName + " (" + text::oneDecimal (processorRef.capturedLufs)
                                  + " LUFS). Press Reference to hear it; it is also the Match EQ's reference now.",
@@ -134,10 +134,12 @@ void OrvoMasterEditor::showReferenceLoadResult (const juce::String& message)
 
     // The reference loaded before, if any, stays.
     statusLabel.setText (statusBeforeLoading, juce::dontSendNotification);
+    if (result.outcome == ReferenceLoadResult::Outcome::dropped)
+        return;
     juce::AlertWindow::showAsync (juce::MessageBoxOptions()
                                       .withIconType (juce::MessageBoxIconType::WarningIcon)
                                       .withTitle ("Reference track")
-                                      .withMessage (message)
+                                      .withMessage (result.message)
                                       .withButton ("OK")
                                       .withAssociatedComponent (this),
                                   (juce::ModalComponentManager::Callback*) nullptr);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <random>
+#include <thread>
 
 // The listening row, the reference track's button, menu, chooser and alerts,
 // the reference strip, the streaming preview and the readout's reset, driven
@@ -133,6 +134,28 @@ namespace
     }
 
     const juce::String startText = "One module of Norrik Mastering on its own. Pick it on the left.";
+
+    // A saved session that names its own reference track and holds its own
+    // learned Match EQ reference: -50 dB in every band.
+    juce::MemoryBlock sessionNaming (const juce::File& track)
+    {
+        OrvoMasterProcessor fresh;
+        juce::MemoryBlock block;
+        fresh.getStateInformation (block);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+        juce::StringArray levels;
+        for (int band = 0; band < 30; ++band)
+            levels.add ("-50.00");
+        xml->setAttribute ("matchReference", levels.joinIntoString (","));
+        xml->setAttribute ("referenceFile", track.getFullPathName());
+        juce::AudioProcessor::copyXmlToBinary (*xml, block);
+        return block;
+    }
+
+    void restore (OrvoMasterProcessor& p, const juce::MemoryBlock& state)
+    {
+        p.setStateInformation (state.getData(), (int) state.getSize());
+    }
 } // namespace
 
 using EditorListening = WindowTest;
@@ -270,7 +293,7 @@ TEST_F (EditorListening, ASecondLoadReplacesTheRunningOne)
     const auto shortFile = writeTone (folder.dir.getChildFile ("short one.wav"), 44100.0, 2.0, 0.25f);
     auto& e = open();
     int results = 0;
-    std::function<void (const juce::String&)> countResults = [&results] (const juce::String&) { ++results; };
+    std::function<void (const ReferenceLoadResult&)> countResults = [&results] (const ReferenceLoadResult&) { ++results; };
     processor.referenceLoadListeners.add (&countResults);
 
     e.referenceFileChosen (longFile);
@@ -311,6 +334,43 @@ TEST_F (EditorListening, ClosingTheWindowOrThePluginDuringALoadLosesNothing)
     other->loadReferenceFileInBackground (file);
     other.reset();
     pumpMessages (300);
+}
+
+// The host restores a session while the user's track loads, on the message
+// thread or on a host thread: the session keeps its track, its learned levels
+// and the path the next save writes, and the older load ends without a result.
+TEST_F (EditorListening, ARestoreDuringALoadWinsOverIt)
+{
+    TempFolder folder;
+    const auto longFile = writeTone (folder.dir.getChildFile ("long.wav"), 44100.0, 120.0, 0.25f);
+    const auto sessionTrack = writeTone (folder.dir.getChildFile ("session track.wav"), 44100.0, 2.0, 0.1f);
+    const auto session = sessionNaming (sessionTrack);
+    auto& e = open();
+    showOnDesktop();
+
+    for (const bool onHostThread : { false, true })
+    {
+        SCOPED_TRACE (onHostThread ? "restored on a host thread" : "restored on the message thread");
+        processor.removeReference();
+        e.referenceFileChosen (longFile);
+        ASSERT_TRUE (isLoading (processor));
+        if (onHostThread)
+            std::thread ([&] { restore (processor, session); }).join();
+        else
+            restore (processor, session);
+        waitForLoad (processor);
+        pumpMessages (300);
+
+        EXPECT_EQ (processor.referenceName, "session track");
+        EXPECT_EQ (std::count (std::begin (processor.refBandLevels), std::end (processor.refBandLevels), -50.0f), 30)
+            << "the session's levels, not the file's analysis";
+        juce::MemoryBlock saved;
+        processor.getStateInformation (saved);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        EXPECT_EQ (xml->getStringAttribute ("referenceFile"), sessionTrack.getFullPathName()) << "what the next save writes";
+        EXPECT_EQ (e.statusLabel.getText(), startText) << "the loading line ends";
+        EXPECT_EQ (findAlert ("Reference track"), nullptr);
+    }
 }
 
 TEST_F (EditorListening, TheReferenceMenuRemovesAndNeverCallsAClosedWindow)
