@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "../framework/QuarnHistory.h"
@@ -109,9 +110,13 @@ public:
     // Returns an empty text on success, otherwise the sentence to show.
     juce::String loadReferenceFile (const juce::File& file);
     // The same on a worker thread: the result is taken over on the message
-    // thread, then every entry of referenceLoadListeners hears it. A load
+    // thread, then every entry of referenceLoadListeners hears it; with none
+    // registered (no window open) it waits in unshownReferenceLoad. A load
     // started while one runs replaces it; a later restore drops it.
     void loadReferenceFileInBackground (const juce::File& file);
+    // Message thread: the result no window has heard yet, once. A track that
+    // loaded is kept only while it is still the reference.
+    std::optional<ReferenceLoadResult> takeUnshownReferenceLoad();
     // Resamples referenceAudio to the host rate and swaps it in for the audio thread.
     void rebuildReferencePlayback();
     void removeReference();
@@ -240,6 +245,7 @@ public:
     std::atomic<float> referenceFileLufs { -100.0f };
     int referencePlayPos = 0;
     juce::ListenerList<std::function<void (const ReferenceLoadResult&)>> referenceLoadListeners;
+    std::optional<ReferenceLoadResult> unshownReferenceLoad;
     ReferenceLoader referenceLoader { [this] (const juce::File& file, AnalysedReference& analysed) {
         finishBackgroundLoad (file, analysed);
     } };

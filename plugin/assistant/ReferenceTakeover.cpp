@@ -1,6 +1,8 @@
 #include "../PluginProcessor.h"
 #include "ReferenceAnalysis.h"
 
+#include <utility>
+
 // The processor's reference track: taken over from an analysed file, kept in
 // memory at the file's rate, copied at the host rate for the audio thread.
 namespace orvo
@@ -55,7 +57,19 @@ void OrvoMasterProcessor::dropLoadStartedBeforeRestore()
 
 void OrvoMasterProcessor::reportReferenceLoad (const ReferenceLoadResult& result)
 {
-    referenceLoadListeners.call ([&result] (auto& listener) { listener (result); });
+    if (referenceLoadListeners.isEmpty())
+        unshownReferenceLoad = result;
+    else
+        referenceLoadListeners.call ([&result] (auto& listener) { listener (result); });
+}
+
+std::optional<ReferenceLoadResult> OrvoMasterProcessor::takeUnshownReferenceLoad()
+{
+    auto result = std::exchange (unshownReferenceLoad, std::nullopt);
+    if (result.has_value() && result->outcome == ReferenceLoadResult::Outcome::loaded
+        && result->file.getFullPathName() != referencePath)
+        return std::nullopt;
+    return result;
 }
 
 void OrvoMasterProcessor::adoptReference (const juce::File& file, AnalysedReference& analysed)

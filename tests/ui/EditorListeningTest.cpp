@@ -373,6 +373,73 @@ TEST_F (EditorListening, ARestoreDuringALoadWinsOverIt)
     }
 }
 
+// A load that ends while no window is open is reported when one opens, once.
+TEST_F (EditorListening, ALoadThatEndsWhileTheWindowIsClosedReportsWhenItOpens)
+{
+    TempFolder folder;
+    const auto silent = writeTone (folder.dir.getChildFile ("silence.wav"), 44100.0, 120.0, 0.0f);
+    const auto track = writeTone (folder.dir.getChildFile ("track.wav"), 44100.0, 120.0, 0.25f);
+
+    open().referenceFileChosen (silent);
+    close();
+    waitForLoad (processor);
+    pumpMessages (50);
+    EXPECT_EQ (findAlert ("Reference track"), nullptr) << "no window, no alert";
+    auto& reopened = open();
+    reopened.runTimerTicksForTest (1);
+    pumpMessages (50);
+    auto* alert = findAlert ("Reference track");
+    ASSERT_NE (alert, nullptr) << "the failure is reported when the window opens";
+    EXPECT_EQ (alert->getDescription(), "Reference track. That file is silent.");
+    pressAlertButton (*alert, "OK");
+    EXPECT_EQ (reopened.statusLabel.getText(), startText);
+
+    reopened.referenceFileChosen (track);
+    close();
+    waitForLoad (processor);
+    auto& again = open();
+    again.runTimerTicksForTest (1);
+    EXPECT_TRUE (again.statusLabel.getText().startsWith ("Reference loaded: track (")) << "so is a track that loaded";
+
+    close();
+    auto& third = open();
+    third.runTimerTicksForTest (1);
+    pumpMessages (50);
+    EXPECT_EQ (third.statusLabel.getText(), startText) << "a result is reported once";
+    EXPECT_EQ (findAlert ("Reference track"), nullptr);
+}
+
+// A message written while a track loads is newer than the line from before the
+// load: a load that ends without a track leaves it.
+TEST_F (EditorListening, TheEndOfALoadLeavesANewerMessage)
+{
+    TempFolder folder;
+    const auto silent = writeTone (folder.dir.getChildFile ("silence.wav"), 44100.0, 120.0, 0.0f);
+    const auto session = sessionNaming (juce::File());
+    auto& e = open();
+    showOnDesktop();
+
+    struct Ending { const char* name; bool restored; int target; };
+    for (auto c : { Ending { "it fails", false, 2 }, Ending { "a restore drops it", true, 3 } })
+    {
+        SCOPED_TRACE (c.name);
+        e.referenceFileChosen (silent);
+        e.targetBox.setSelectedId (c.target, juce::sendNotificationSync); // the target box writes its profile's line
+        const auto newer = e.statusLabel.getText();
+        ASSERT_FALSE (newer.startsWith ("Loading")) << "the target box wrote the status line";
+        if (c.restored)
+            restore (processor, session);
+        waitForLoad (processor);
+        pumpMessages (50);
+
+        EXPECT_EQ (e.statusLabel.getText(), newer);
+        auto* alert = findAlert ("Reference track");
+        EXPECT_EQ (alert != nullptr, ! c.restored) << "a failure is still reported, a dropped load is not";
+        if (alert != nullptr)
+            pressAlertButton (*alert, "OK");
+    }
+}
+
 TEST_F (EditorListening, TheReferenceMenuRemovesAndNeverCallsAClosedWindow)
 {
     TempFolder folder;
