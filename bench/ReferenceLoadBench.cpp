@@ -81,7 +81,7 @@ void loadInBackground (benchmark::State& state, const juce::File& file)
     orvo::OrvoMasterProcessor processor;
     processor.prepareToPlay (44100.0, 512);
     bool ended = false;
-    std::function<void (const juce::String&)> listener = [&ended] (const juce::String&) { ended = true; };
+    std::function<void (const orvo::ReferenceLoadResult&)> listener = [&ended] (const orvo::ReferenceLoadResult&) { ended = true; };
     processor.referenceLoadListeners.add (&listener);
     double messageThreadMs = 0.0;
     for (auto _ : state)

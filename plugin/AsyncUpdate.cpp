@@ -5,11 +5,13 @@
 
 namespace orvo
 {
-// After a restore or a change of "match_smooth": refit the Match EQ, report
-// the latency, and load the reference file a restore named. The restored
-// analysis wins over the file's own; a state without one takes the file's.
+// After a restore or a change of "match_smooth": drop the reference load the
+// restore superseded, refit the Match EQ, report the latency, and load the
+// reference file a restore named. The restored analysis wins over the file's
+// own; a state without one takes the file's.
 void OrvoMasterProcessor::handleAsyncUpdate()
 {
+    dropLoadStartedBeforeRestore();
     updateMatchCurve();
     reportLatency();
 

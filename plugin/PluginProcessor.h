@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "../framework/QuarnHistory.h"
@@ -30,6 +31,7 @@
 #include "dsp/Tape.h"
 #include "dsp/Transients.h"
 #include "dsp/VintageComp.h"
+#include "assistant/ReferenceLoadResult.h"
 #include "assistant/ReferenceLoader.h"
 #include "assistant/Targets.h"
 
@@ -108,9 +110,13 @@ public:
     // Returns an empty text on success, otherwise the sentence to show.
     juce::String loadReferenceFile (const juce::File& file);
     // The same on a worker thread: the result is taken over on the message
-    // thread, then every entry of referenceLoadListeners hears its message
-    // (empty on success). A load started while one runs replaces it.
+    // thread, then every entry of referenceLoadListeners hears it; with none
+    // registered (no window open) it waits in unshownReferenceLoad. A load
+    // started while one runs replaces it; a later restore drops it.
     void loadReferenceFileInBackground (const juce::File& file);
+    // Message thread: the result no window has heard yet, once. A track that
+    // loaded is kept only while it is still the reference.
+    std::optional<ReferenceLoadResult> takeUnshownReferenceLoad();
     // Resamples referenceAudio to the host rate and swaps it in for the audio thread.
     void rebuildReferencePlayback();
     void removeReference();
@@ -238,7 +244,8 @@ public:
     std::atomic<bool> referenceLoaded { false };
     std::atomic<float> referenceFileLufs { -100.0f };
     int referencePlayPos = 0;
-    juce::ListenerList<std::function<void (const juce::String& message)>> referenceLoadListeners;
+    juce::ListenerList<std::function<void (const ReferenceLoadResult&)>> referenceLoadListeners;
+    std::optional<ReferenceLoadResult> unshownReferenceLoad;
     ReferenceLoader referenceLoader { [this] (const juce::File& file, AnalysedReference& analysed) {
         finishBackgroundLoad (file, analysed);
     } };
@@ -266,6 +273,11 @@ public:
     // host may save off the message thread while the window changes them.
     // Message-thread code that writes those members holds it for the write.
     juce::CriticalSection savedStateLock;
+    // Counts the restores, under savedStateLock. A reference load or an
+    // assistant phase started before the latest restore drops what it found:
+    // the restored session wins.
+    std::atomic<uint32_t> restoreCount { 0 };
+    uint32_t restoreCountAtLoadStart = 0, restoreCountAtPhaseStart = 0;
 
     //==========================================================================
     // Program change echoed by the host after a restore (Programs.cpp). The
@@ -283,6 +295,12 @@ private:
     // A read and analysed reference file becomes the reference track.
     void adoptReference (const juce::File& file, AnalysedReference& analysed);
     void finishBackgroundLoad (const juce::File& file, AnalysedReference& analysed);
+    void reportReferenceLoad (const ReferenceLoadResult& result);
+    // Message thread: drops the running load when a restore came after its start.
+    void dropLoadStartedBeforeRestore();
+    // The assistant's phase began before the latest restore.
+    bool phaseStartedBeforeRestore() const;
+    void beginPhase (int phase, const juce::String& status);
     // Hands a playback copy to the audio thread; the argument gets the previous one.
     void swapInReferencePlayback (juce::AudioBuffer<float>& playback);
 

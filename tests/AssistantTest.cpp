@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <thread>
 #include <vector>
 
 using orvo::OrvoMasterProcessor;
@@ -71,6 +72,35 @@ float thresholdDb (OrvoMasterProcessor& p)
 {
     auto* param = p.apvts.getParameter (orvo::id::maxThreshold);
     return param->convertFrom0to1 (param->getValue());
+}
+
+// A saved session with a captured reference, both learned level sets and the
+// captured-reference target.
+juce::MemoryBlock sessionWithItsOwnAnalysis()
+{
+    OrvoMasterProcessor fresh;
+    juce::MemoryBlock block;
+    fresh.getStateInformation (block);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    juce::StringArray curve, levels;
+    for (int zone = 0; zone < 10; ++zone)
+        curve.add ("1.50");
+    for (int band = 0; band < 30; ++band)
+        levels.add ("-50.00");
+    xml->setAttribute ("referenceCurve", curve.joinIntoString (","));
+    xml->setAttribute ("referenceLufs", -11.0);
+    xml->setAttribute ("matchReference", levels.joinIntoString (","));
+    xml->setAttribute ("matchSource", levels.joinIntoString (","));
+    xml->setAttribute ("assistantTarget", 10);
+    juce::AudioProcessor::copyXmlToBinary (*xml, block);
+    return block;
+}
+
+juce::MemoryBlock savedState (OrvoMasterProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
 }
 
 void setThresholdDb (OrvoMasterProcessor& p, float dB)
@@ -259,6 +289,56 @@ TEST (AssistantPhases, LearningEndsWithTheTrackLevelsAndTheRightAdvice)
                        ? "Your track is learned. Switch Match EQ on and set how much of the reference's tone you want."
                        : "Your track is learned. Now capture a reference (Learn Reference, or load a reference file).");
     }
+}
+
+// A phase that runs when the host restores a session ends unfinished: what it
+// found (levels, curve, target, module settings) would replace the session's.
+TEST (AssistantPhases, ARestoreEndsThePhaseThatRuns)
+{
+    struct Case
+    {
+        const char* phase;
+        std::function<void (OrvoMasterProcessor&)> start;
+    };
+    const Case cases[] = {
+        { "capture", [] (OrvoMasterProcessor& p) { p.startReferenceCapture(); } },
+        { "listening", [] (OrvoMasterProcessor& p) { p.startSourceAnalysis (0); } },
+        { "learning", [] (OrvoMasterProcessor& p) { p.startTrackLearning(); } },
+    };
+    const auto session = sessionWithItsOwnAnalysis();
+
+    for (const auto& c : cases)
+        for (const bool onHostThread : { false, true })
+        {
+            SCOPED_TRACE (juce::String (c.phase) + (onHostThread ? ", restored on a host thread" : ""));
+            OrvoMasterProcessor p;
+            fillWithSine (p);
+            setInputLoudness (p, -12.0f);
+            p.outputMeter.momentary.store (-12.0f);
+            c.start (p);
+            for (int i = 0; i < 20; ++i)
+                p.timerCallback();
+
+            auto restore = [&] { p.setStateInformation (session.getData(), (int) session.getSize()); };
+            if (onHostThread)
+                std::thread (restore).join();
+            else
+                restore();
+            const auto restored = savedState (p);
+
+            for (int i = 0; i < 400 && p.isTimerRunning(); ++i)
+                p.timerCallback();
+            EXPECT_EQ (p.assistantState, 0);
+            EXPECT_FALSE (p.isTimerRunning());
+            EXPECT_EQ (p.assistantStatus, "Assistant cancelled.");
+            EXPECT_TRUE (savedState (p) == restored) << "the session is as it was restored";
+
+            // A phase started after the restore runs as usual.
+            c.start (p);
+            p.timerCallback();
+            EXPECT_TRUE (p.isTimerRunning());
+            EXPECT_EQ (p.bandAnalyzer.frameCount, 1);
+        }
 }
 
 TEST (AssistantPhases, StartersAndCancel)

@@ -56,14 +56,25 @@ namespace
 } // namespace
 
 //==============================================================================
-void OrvoMasterProcessor::startReferenceCapture()
+void OrvoMasterProcessor::beginPhase (int phase, const juce::String& status)
 {
     bandAnalyzer.reset();
     assistantProgress = 0.0f;
-    inputMeter.resetRequested.store (true);
-    assistantState = capturing;
-    assistantStatus = "Capturing reference... play the loudest part of a finished track.";
+    assistantState = phase;
+    assistantStatus = status;
+    restoreCountAtPhaseStart = restoreCount.load();
     startTimer (tickMilliseconds);
+}
+
+bool OrvoMasterProcessor::phaseStartedBeforeRestore() const
+{
+    return restoreCount.load() != restoreCountAtPhaseStart;
+}
+
+void OrvoMasterProcessor::startReferenceCapture()
+{
+    inputMeter.resetRequested.store (true);
+    beginPhase (capturing, "Capturing reference... play the loudest part of a finished track.");
 }
 
 void OrvoMasterProcessor::startSourceAnalysis (int target)
@@ -85,21 +96,13 @@ void OrvoMasterProcessor::startSourceAnalysis (int target)
         return;
     }
 
-    bandAnalyzer.reset();
-    assistantProgress = 0.0f;
     inputMeter.resetRequested.store (true);
-    assistantState = listening;
-    assistantStatus = listeningText;
-    startTimer (tickMilliseconds);
+    beginPhase (listening, listeningText);
 }
 
 void OrvoMasterProcessor::startTrackLearning()
 {
-    bandAnalyzer.reset();
-    assistantProgress = 0.0f;
-    assistantState = learning;
-    assistantStatus = learningText;
-    startTimer (tickMilliseconds);
+    beginPhase (learning, learningText);
 }
 
 void OrvoMasterProcessor::cancelAssistant()
@@ -113,6 +116,13 @@ void OrvoMasterProcessor::cancelAssistant()
 //==============================================================================
 void OrvoMasterProcessor::timerCallback()
 {
+    // A restored session replaced what the phase works toward: it ends unfinished.
+    if (phaseStartedBeforeRestore())
+    {
+        cancelAssistant();
+        return;
+    }
+
     // Fine-tuning listens to the output, every other phase to the input.
     const auto& meter = assistantState == fineTuning ? outputMeter : inputMeter;
     if (! (assistant::readLoudness (meter.momentary) > silenceLufs))
@@ -178,12 +188,19 @@ void OrvoMasterProcessor::tickCapture()
 
     stopTimer();
 
-    // The meter was reset when the capture started, so it covers the capture;
-    // no measurement yet (-100) ends up at the quiet end.
-    const float lufs = adoptReferenceAnalysis (bandAnalyzer, assistant::readLoudness (inputMeter.integrated));
-
+    float lufs = 0.0f;
     {
+        // Checked again under the lock a restore on a host thread takes, so
+        // that it comes wholly before the takeover or after it.
         const juce::ScopedLock lock (savedStateLock);
+        if (phaseStartedBeforeRestore())
+        {
+            cancelAssistant();
+            return;
+        }
+        // The meter was reset when the capture started, so it covers the capture;
+        // no measurement yet (-100) ends up at the quiet end.
+        lufs = adoptReferenceAnalysis (bandAnalyzer, assistant::readLoudness (inputMeter.integrated));
         assistantTarget = (int) getTechnoProfiles().size(); // the captured reference
     }
     assistantProgress = 1.0f;
@@ -239,6 +256,11 @@ void OrvoMasterProcessor::tickLearning()
     bool referenceLearned = false;
     {
         const juce::ScopedLock lock (savedStateLock);
+        if (phaseStartedBeforeRestore()) // as at the end of the capture
+        {
+            cancelAssistant();
+            return;
+        }
         std::copy (std::begin (levels), std::end (levels), srcBandLevels);
         srcBandLevelsValid = true;
         referenceLearned = refBandLevelsValid;

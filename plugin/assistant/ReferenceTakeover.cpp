@@ -1,6 +1,8 @@
 #include "../PluginProcessor.h"
 #include "ReferenceAnalysis.h"
 
+#include <utility>
+
 // The processor's reference track: taken over from an analysed file, kept in
 // memory at the file's rate, copied at the host rate for the audio thread.
 namespace orvo
@@ -20,15 +22,54 @@ juce::String OrvoMasterProcessor::loadReferenceFile (const juce::File& file)
 
 void OrvoMasterProcessor::loadReferenceFileInBackground (const juce::File& file)
 {
+    restoreCountAtLoadStart = restoreCount.load();
     referenceLoader.start (file, sampleRate);
 }
 
 void OrvoMasterProcessor::finishBackgroundLoad (const juce::File& file, AnalysedReference& analysed)
 {
-    if (analysed.message.isEmpty())
-        adoptReference (file, analysed);
-    const auto message = analysed.message;
-    referenceLoadListeners.call ([&message] (auto& listener) { listener (message); });
+    ReferenceLoadResult result { ReferenceLoadResult::Outcome::failed, analysed.message, file };
+    {
+        // The check and the takeover under one lock: a restore on a host
+        // thread comes wholly before them, and the load is dropped, or after.
+        const juce::ScopedLock lock (savedStateLock);
+        if (restoreCount.load() != restoreCountAtLoadStart)
+        {
+            result.outcome = ReferenceLoadResult::Outcome::dropped;
+        }
+        else if (analysed.message.isEmpty())
+        {
+            adoptReference (file, analysed);
+            result.outcome = ReferenceLoadResult::Outcome::loaded;
+        }
+    }
+    reportReferenceLoad (result);
+}
+
+void OrvoMasterProcessor::dropLoadStartedBeforeRestore()
+{
+    const auto file = referenceLoader.fileBeingLoaded();
+    if (file == juce::File() || restoreCount.load() == restoreCountAtLoadStart)
+        return;
+    referenceLoader.cancel();
+    reportReferenceLoad ({ ReferenceLoadResult::Outcome::dropped, {}, file });
+}
+
+void OrvoMasterProcessor::reportReferenceLoad (const ReferenceLoadResult& result)
+{
+    if (referenceLoadListeners.isEmpty())
+        unshownReferenceLoad = result;
+    else
+        referenceLoadListeners.call ([&result] (auto& listener) { listener (result); });
+}
+
+std::optional<ReferenceLoadResult> OrvoMasterProcessor::takeUnshownReferenceLoad()
+{
+    auto result = std::exchange (unshownReferenceLoad, std::nullopt);
+    if (result.has_value() && result->outcome == ReferenceLoadResult::Outcome::loaded
+        && result->file.getFullPathName() != referencePath)
+        return std::nullopt;
+    return result;
 }
 
 void OrvoMasterProcessor::adoptReference (const juce::File& file, AnalysedReference& analysed)

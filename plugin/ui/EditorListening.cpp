@@ -51,12 +51,12 @@ void OrvoMasterEditor::setUpReferenceControls()
     referenceButton.onClick = [this] { chooseReference(); };
 
     // A load started from an earlier window may still run; this one reports it.
-    referenceLoadEnded = [this] (const juce::String& message) { showReferenceLoadResult (message); };
+    referenceLoadEnded = [this] (const ReferenceLoadResult& result) { showReferenceLoadResult (result); };
     processorRef.referenceLoadListeners.add (&referenceLoadEnded);
     statusBeforeLoading = statusLabel.getText();
     const auto loading = processorRef.referenceLoader.fileBeingLoaded();
     if (loading != juce::File())
-        statusLabel.setText (loadingText (loading), juce::dontSendNotification);
+        showLoadingLine (loading);
 }
 
 void OrvoMasterEditor::chooseReference()
@@ -90,7 +90,7 @@ void OrvoMasterEditor::referenceMenuChosen (int item)
         if (processorRef.referenceLoader.fileBeingLoaded() != juce::File())
         {
             processorRef.referenceLoader.cancel();
-            statusLabel.setText (statusBeforeLoading, juce::dontSendNotification);
+            endLoadingLine();
         }
         processorRef.removeReference();
     }
@@ -115,17 +115,33 @@ void OrvoMasterEditor::referenceFileChosen (const juce::File& file)
 
     // Reading and analysing up to ten minutes of audio takes a while: the
     // worker does it and the result comes back to showReferenceLoadResult.
-    // A load that replaces a running one keeps the line from before both.
-    if (processorRef.referenceLoader.fileBeingLoaded() == juce::File())
-        statusBeforeLoading = statusLabel.getText();
     processorRef.loadReferenceFileInBackground (file);
-    statusLabel.setText (loadingText (file), juce::dontSendNotification);
+    showLoadingLine (file);
 }
 
-void OrvoMasterEditor::showReferenceLoadResult (const juce::String& message)
+void OrvoMasterEditor::showLoadingLine (const juce::File& file)
 {
-    if (message.isEmpty())
+    // A load that replaces a running one keeps the line from before both,
+    // unless a newer message took the place of the loading text.
+    if (loadingLine.isEmpty() || statusLabel.getText() != loadingLine)
+        statusBeforeLoading = statusLabel.getText();
+    loadingLine = loadingText (file);
+    statusLabel.setText (loadingLine, juce::dontSendNotification);
+}
+
+void OrvoMasterEditor::endLoadingLine()
+{
+    // A message written during the load is newer than the line from before it.
+    if (loadingLine.isNotEmpty() && statusLabel.getText() == loadingLine)
+        statusLabel.setText (statusBeforeLoading, juce::dontSendNotification);
+    loadingLine.clear();
+}
+
+void OrvoMasterEditor::showReferenceLoadResult (const ReferenceLoadResult& result)
+{
+    if (result.outcome == ReferenceLoadResult::Outcome::loaded)
     {
+        loadingLine.clear();
         statusLabel.setText ("Reference loaded: " + processorRef.referenceName + " (" + text::oneDecimal (processorRef.capturedLufs)
                                  + " LUFS). Press Reference to hear it; it is also the Match EQ's reference now.",
                              juce::dontSendNotification);
@@ -133,11 +149,13 @@ void OrvoMasterEditor::showReferenceLoadResult (const juce::String& message)
     }
 
     // The reference loaded before, if any, stays.
-    statusLabel.setText (statusBeforeLoading, juce::dontSendNotification);
+    endLoadingLine();
+    if (result.outcome == ReferenceLoadResult::Outcome::dropped)
+        return;
     juce::AlertWindow::showAsync (juce::MessageBoxOptions()
                                       .withIconType (juce::MessageBoxIconType::WarningIcon)
                                       .withTitle ("Reference track")
-                                      .withMessage (message)
+                                      .withMessage (result.message)
                                       .withButton ("OK")
                                       .withAssociatedComponent (this),
                                   (juce::ModalComponentManager::Callback*) nullptr);

@@ -423,6 +423,11 @@ void OrvoMasterEditor::runTimerTicksForTest (int n)
 void OrvoMasterEditor::timerCallback()
 {
     const int t = tickCount++;
+    // A reference load that ended while no window was open reports now.
+    if (t == 0)
+        if (auto result = processorRef.takeUnshownReferenceLoad())
+            showReferenceLoadResult (*result);
+
     if (t % 30 == 0)
     {
         updateLinkLine();

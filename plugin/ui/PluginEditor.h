@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "../../framework/QuarnHistoryBar.h"
+#include "../assistant/ReferenceLoadResult.h"
 #include "ChoiceBox.h"
 #include "displays/PictureCache.h"
 #include "Knob.h"
@@ -78,7 +79,10 @@ private:
     void setUpStreamingPreview();
     void openReferenceChooser();
     void referenceMenuChosen (int item);
-    void showReferenceLoadResult (const juce::String& message);
+    void showReferenceLoadResult (const ReferenceLoadResult& result);
+    // The status line while a track loads, and the line it gives way to.
+    void showLoadingLine (const juce::File& file);
+    void endLoadingLine();
     void followProcessorModule();
     // The window wants the keys (undo, redo) rather than leaving them to the host.
     void takeKeyboardFocus();
@@ -138,8 +142,9 @@ public:
     ReferenceStrip referenceStrip;
     std::unique_ptr<juce::FileChooser> chooser;
     // Told by the processor when a reference load ends; registered while the window lives.
-    std::function<void (const juce::String&)> referenceLoadEnded;
+    std::function<void (const ReferenceLoadResult&)> referenceLoadEnded;
     juce::String statusBeforeLoading; // the status line to return to when a load fails
+    juce::String loadingLine;         // the loading text this window shows, empty when none
     juce::Rectangle<int> listenRow;
     Toggle ditherToggle { "Dither", theme::accent };
     ChoiceBox ditherBitsBox { juce::String() }, ditherShapeBox { juce::String() };

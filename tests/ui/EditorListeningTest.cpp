@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <random>
+#include <thread>
 
 // The listening row, the reference track's button, menu, chooser and alerts,
 // the reference strip, the streaming preview and the readout's reset, driven
@@ -133,6 +134,28 @@ namespace
     }
 
     const juce::String startText = "One module of Norrik Mastering on its own. Pick it on the left.";
+
+    // A saved session that names its own reference track and holds its own
+    // learned Match EQ reference: -50 dB in every band.
+    juce::MemoryBlock sessionNaming (const juce::File& track)
+    {
+        OrvoMasterProcessor fresh;
+        juce::MemoryBlock block;
+        fresh.getStateInformation (block);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+        juce::StringArray levels;
+        for (int band = 0; band < 30; ++band)
+            levels.add ("-50.00");
+        xml->setAttribute ("matchReference", levels.joinIntoString (","));
+        xml->setAttribute ("referenceFile", track.getFullPathName());
+        juce::AudioProcessor::copyXmlToBinary (*xml, block);
+        return block;
+    }
+
+    void restore (OrvoMasterProcessor& p, const juce::MemoryBlock& state)
+    {
+        p.setStateInformation (state.getData(), (int) state.getSize());
+    }
 } // namespace
 
 using EditorListening = WindowTest;
@@ -270,7 +293,7 @@ TEST_F (EditorListening, ASecondLoadReplacesTheRunningOne)
     const auto shortFile = writeTone (folder.dir.getChildFile ("short one.wav"), 44100.0, 2.0, 0.25f);
     auto& e = open();
     int results = 0;
-    std::function<void (const juce::String&)> countResults = [&results] (const juce::String&) { ++results; };
+    std::function<void (const ReferenceLoadResult&)> countResults = [&results] (const ReferenceLoadResult&) { ++results; };
     processor.referenceLoadListeners.add (&countResults);
 
     e.referenceFileChosen (longFile);
@@ -311,6 +334,110 @@ TEST_F (EditorListening, ClosingTheWindowOrThePluginDuringALoadLosesNothing)
     other->loadReferenceFileInBackground (file);
     other.reset();
     pumpMessages (300);
+}
+
+// The host restores a session while the user's track loads, on the message
+// thread or on a host thread: the session keeps its track, its learned levels
+// and the path the next save writes, and the older load ends without a result.
+TEST_F (EditorListening, ARestoreDuringALoadWinsOverIt)
+{
+    TempFolder folder;
+    const auto longFile = writeTone (folder.dir.getChildFile ("long.wav"), 44100.0, 120.0, 0.25f);
+    const auto sessionTrack = writeTone (folder.dir.getChildFile ("session track.wav"), 44100.0, 2.0, 0.1f);
+    const auto session = sessionNaming (sessionTrack);
+    auto& e = open();
+    showOnDesktop();
+
+    for (const bool onHostThread : { false, true })
+    {
+        SCOPED_TRACE (onHostThread ? "restored on a host thread" : "restored on the message thread");
+        processor.removeReference();
+        e.referenceFileChosen (longFile);
+        ASSERT_TRUE (isLoading (processor));
+        if (onHostThread)
+            std::thread ([&] { restore (processor, session); }).join();
+        else
+            restore (processor, session);
+        waitForLoad (processor);
+        pumpMessages (300);
+
+        EXPECT_EQ (processor.referenceName, "session track");
+        EXPECT_EQ (std::count (std::begin (processor.refBandLevels), std::end (processor.refBandLevels), -50.0f), 30)
+            << "the session's levels, not the file's analysis";
+        juce::MemoryBlock saved;
+        processor.getStateInformation (saved);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        EXPECT_EQ (xml->getStringAttribute ("referenceFile"), sessionTrack.getFullPathName()) << "what the next save writes";
+        EXPECT_EQ (e.statusLabel.getText(), startText) << "the loading line ends";
+        EXPECT_EQ (findAlert ("Reference track"), nullptr);
+    }
+}
+
+// A load that ends while no window is open is reported when one opens, once.
+TEST_F (EditorListening, ALoadThatEndsWhileTheWindowIsClosedReportsWhenItOpens)
+{
+    TempFolder folder;
+    const auto silent = writeTone (folder.dir.getChildFile ("silence.wav"), 44100.0, 120.0, 0.0f);
+    const auto track = writeTone (folder.dir.getChildFile ("track.wav"), 44100.0, 120.0, 0.25f);
+
+    open().referenceFileChosen (silent);
+    close();
+    waitForLoad (processor);
+    pumpMessages (50);
+    EXPECT_EQ (findAlert ("Reference track"), nullptr) << "no window, no alert";
+    auto& reopened = open();
+    reopened.runTimerTicksForTest (1);
+    pumpMessages (50);
+    auto* alert = findAlert ("Reference track");
+    ASSERT_NE (alert, nullptr) << "the failure is reported when the window opens";
+    EXPECT_EQ (alert->getDescription(), "Reference track. That file is silent.");
+    pressAlertButton (*alert, "OK");
+    EXPECT_EQ (reopened.statusLabel.getText(), startText);
+
+    reopened.referenceFileChosen (track);
+    close();
+    waitForLoad (processor);
+    auto& again = open();
+    again.runTimerTicksForTest (1);
+    EXPECT_TRUE (again.statusLabel.getText().startsWith ("Reference loaded: track (")) << "so is a track that loaded";
+
+    close();
+    auto& third = open();
+    third.runTimerTicksForTest (1);
+    pumpMessages (50);
+    EXPECT_EQ (third.statusLabel.getText(), startText) << "a result is reported once";
+    EXPECT_EQ (findAlert ("Reference track"), nullptr);
+}
+
+// A message written while a track loads is newer than the line from before the
+// load: a load that ends without a track leaves it.
+TEST_F (EditorListening, TheEndOfALoadLeavesANewerMessage)
+{
+    TempFolder folder;
+    const auto silent = writeTone (folder.dir.getChildFile ("silence.wav"), 44100.0, 120.0, 0.0f);
+    const auto session = sessionNaming (juce::File());
+    auto& e = open();
+    showOnDesktop();
+
+    struct Ending { const char* name; bool restored; int target; };
+    for (auto c : { Ending { "it fails", false, 2 }, Ending { "a restore drops it", true, 3 } })
+    {
+        SCOPED_TRACE (c.name);
+        e.referenceFileChosen (silent);
+        e.targetBox.setSelectedId (c.target, juce::sendNotificationSync); // the target box writes its profile's line
+        const auto newer = e.statusLabel.getText();
+        ASSERT_FALSE (newer.startsWith ("Loading")) << "the target box wrote the status line";
+        if (c.restored)
+            restore (processor, session);
+        waitForLoad (processor);
+        pumpMessages (50);
+
+        EXPECT_EQ (e.statusLabel.getText(), newer);
+        auto* alert = findAlert ("Reference track");
+        EXPECT_EQ (alert != nullptr, ! c.restored) << "a failure is still reported, a dropped load is not";
+        if (alert != nullptr)
+            pressAlertButton (*alert, "OK");
+    }
 }
 
 TEST_F (EditorListening, TheReferenceMenuRemovesAndNeverCallsAClosedWindow)
