@@ -67,7 +67,7 @@ void QuarnHistory::commit()
 
 void QuarnHistory::step (std::deque<Snapshot>& from, std::deque<Snapshot>& to)
 {
-    if (from.empty())
+    if (from.empty() || gestureHeld())
         return;
 
     pushLimited (to, current);
@@ -103,10 +103,10 @@ void QuarnHistory::selectSlot (int index)
 {
     const auto target = juce::jlimit (0, slotCount - 1, index);
 
-    if (target == currentSlot)
+    if (target == currentSlot || gestureHeld())
         return;
 
-    if (dirty && gestureDepth == 0)
+    if (dirty)
         commit();
 
     auto live = capture();
@@ -184,7 +184,7 @@ void QuarnHistory::timerCallback()
 
     if (dirty)
     {
-        if (gestureDepth != 0)
+        if (gestureHeld())
             return;
 
         // Commit on the third quiet tick after the last event.

@@ -27,9 +27,14 @@ public:
 
     Snapshot capture() const;
     void commit();
+    // Undo, redo and slot switches do nothing while a gesture is held: values applied
+    // under a drag would nest the host's gestures on the dragged parameter, and the
+    // drag's next step would overwrite them.
     void step (std::deque<Snapshot>& from, std::deque<Snapshot>& to);
     void apply (const Snapshot& snapshot);
     void selectSlot (int index);
+    // A change gesture is open on the message thread (a drag not yet let go).
+    bool gestureHeld() const { return gestureDepth != 0; }
     void doReset();
 
     // Forgets gestures that will never be ended, e.g. a drag cut short by closing the

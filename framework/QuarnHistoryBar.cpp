@@ -86,7 +86,7 @@ bool QuarnHistoryBar::twoSlotLayout() const
 void QuarnHistoryBar::undoOrRedo (bool undo)
 {
     // A change still waiting for the history's quiet ticks is taken back, not the one before it.
-    if (history.dirty && history.gestureDepth == 0)
+    if (history.dirty && ! history.gestureHeld())
         history.commit();
 
     if (undo)
@@ -109,7 +109,8 @@ void QuarnHistoryBar::copyIntoOtherSlot()
 {
     const auto slotCount = history.slots.size();
 
-    if (slotCount == 0)
+    // Like the slot switches, a copy waits for a held drag to end.
+    if (slotCount == 0 || history.gestureHeld())
         return;
 
     history.slots[((size_t) history.currentSlot + 1) % slotCount] = history.capture();

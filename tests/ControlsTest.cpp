@@ -4,6 +4,9 @@
 #include "ui/Toggle.h"
 #include "ui/theme/Theme.h"
 
+#include "DisplayTestSupport.h"
+#include "GestureCounter.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -117,6 +120,46 @@ TEST_F (ControlsTest, ChoiceBoxRebindReplacesItemsAndSelection)
     box.combo.setSelectedId (2, juce::sendNotificationSync);
     EXPECT_EQ (plain ("max_mode"), 1.0f);
     EXPECT_EQ (plain ("eq2_type"), 2.0f);
+}
+
+// A drag still held when the knob is re-bound or goes away ends its gesture
+// there, and what is left of the drag moves neither parameter.
+TEST_F (ControlsTest, AKnobEndsTheGestureOfAHeldDragOnRebindAndDestruction)
+{
+    auto* dragged = processor.apvts.getParameter ("eq3_gain");
+    auto* next = processor.apvts.getParameter ("eq3_q");
+    for (const bool destroy : { false, true })
+    {
+        SCOPED_TRACE (destroy ? "destroyed" : "re-bound");
+        GestureCounter onDragged (dragged), onNext (next);
+        auto knob = std::make_unique<orvo::Knob> ("Gain", orvo::theme::accent);
+        knob->setSize (80, 110);
+        knob->bind (processor.apvts, "eq3_gain");
+        auto& slider = knob->slider;
+        const juce::Point<float> dial (40.0f, 30.0f);
+        slider.mouseDown (orvo::test::mouseAt (slider, dial));
+        slider.mouseDrag (orvo::test::mouseAt (slider, dial.translated (0.0f, -30.0f), 1, dial));
+        ASSERT_EQ (onDragged.begins, 1);
+        ASSERT_GT (onDragged.changes, 0);
+        const float valueAtTheEnd = dragged->getValue();
+
+        if (destroy)
+        {
+            knob.reset();
+        }
+        else
+        {
+            knob->bind (processor.apvts, "eq3_q");
+            slider.mouseDrag (orvo::test::mouseAt (slider, dial.translated (0.0f, -60.0f), 1, dial));
+            slider.mouseUp (orvo::test::mouseAt (slider, dial.translated (0.0f, -60.0f), 1, dial));
+        }
+
+        EXPECT_EQ (onDragged.begins, 1);
+        EXPECT_EQ (onDragged.ends, 1);
+        EXPECT_EQ (onDragged.changesOutsideGesture, 0);
+        EXPECT_EQ (dragged->getValue(), valueAtTheEnd);
+        EXPECT_EQ (onNext.begins + onNext.ends + onNext.changes, 0);
+    }
 }
 
 TEST_F (ControlsTest, ToggleClickFlipsItsParameter)

@@ -18,11 +18,17 @@ struct GestureCounter : juce::AudioProcessorParameter::Listener
     void parameterGestureChanged (int, bool starting) override
     {
         if (starting)
+        {
+            if (begins - ends > 0)
+                ++nestedBegins;
             ++begins;
+        }
         else
             ++ends;
     }
 
     juce::AudioProcessorParameter* parameter;
     int begins = 0, ends = 0, changes = 0, changesOutsideGesture = 0;
+    // Begins that arrived while a gesture on the parameter was still open.
+    int nestedBegins = 0;
 };

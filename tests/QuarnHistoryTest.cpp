@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 namespace
@@ -249,27 +250,49 @@ TEST_F (QuarnHistoryTest, UnmatchedGestureDoesNotStopUndoForGood)
     EXPECT_EQ (history.undoStack.size(), 1u);
 }
 
-// Regression: with a drag still open the baseline lags behind what is heard; comparing
-// the target slot with the baseline skipped the apply and later overwrote that slot.
-TEST_F (QuarnHistoryTest, SlotSwitchDuringOpenDragKeepsBothSlots)
+// Undo, redo and slot switches wait while a drag holds a gesture: applying values
+// under it would nest the host's gestures and be overwritten by the drag's next step.
+TEST_F (QuarnHistoryTest, UndoRedoAndSlotSwitchesWaitWhileAGestureIsHeld)
 {
-    const auto valuesA = history.capture();
-    history.selectSlot (1);
+    turnAndSettle (1, 0.2f);
+    turnAndSettle (1, 0.3f);
+    history.step (history.undoStack, history.redoStack);
+    ASSERT_EQ (history.undoStack.size(), 1u);
+    ASSERT_EQ (history.redoStack.size(), 1u);
 
+    GestureCounter host;
+    processor.addListener (&host);
     param (0).beginChangeGesture();
     param (0).setValueNotifyingHost (0.9f);
-    const auto valuesB = history.capture();
+    const auto held = history.capture();
 
-    history.selectSlot (0);
-    EXPECT_EQ (history.capture(), valuesA);
-    EXPECT_EQ (history.slots[1], valuesB);
+    struct Case { const char* name; std::function<void()> operation; };
+    for (const auto& c : { Case { "undo", [&] { history.step (history.undoStack, history.redoStack); } },
+                           Case { "redo", [&] { history.step (history.redoStack, history.undoStack); } },
+                           Case { "slot B", [&] { history.selectSlot (1); } } })
+    {
+        c.operation();
+        EXPECT_EQ (history.capture(), held) << c.name;
+        EXPECT_EQ (history.undoStack.size(), 1u) << c.name;
+        EXPECT_EQ (history.redoStack.size(), 1u) << c.name;
+        EXPECT_EQ (history.currentSlot, 0) << c.name;
+        EXPECT_TRUE (history.slots[1].empty()) << c.name;
+    }
+    EXPECT_EQ (host.begins, (std::vector<int> { 1, 0, 0, 0 })) << "only the drag's own";
+    processor.removeListener (&host);
+
+    // Once let go, the drag is an undo step of slot A and the slots work again.
     param (0).endChangeGesture();
-    tick (3);
-
+    history.selectSlot (1);
+    EXPECT_EQ (history.currentSlot, 1);
+    EXPECT_EQ (history.slots[0], held);
+    EXPECT_EQ (history.undoStack.size(), 2u);
+    param (2).setValueNotifyingHost (0.1f);
+    const auto valuesB = history.capture();
+    history.selectSlot (0);
+    EXPECT_EQ (history.capture(), held);
     history.selectSlot (1);
     EXPECT_EQ (history.capture(), valuesB);
-    history.selectSlot (0);
-    EXPECT_EQ (history.capture(), valuesA);
 }
 
 TEST_F (QuarnHistoryTest, NegativeSlotIndexSelectsA)

@@ -26,11 +26,13 @@ Knob::Knob (const juce::String& captionText, juce::Colour colour)
 
 Knob::~Knob()
 {
+    finishDrag();
     attachment.reset();
 }
 
 void Knob::bind (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId)
 {
+    finishDrag();
     attachment.reset();
 
     auto* parameter = state.getParameter (parameterId);
@@ -44,6 +46,20 @@ void Knob::bind (juce::AudioProcessorValueTreeState& state, const juce::String& 
     slider.setDoubleClickReturnValue (true,
                                       parameter->convertFrom0to1 (parameter->getDefaultValue()),
                                       juce::ModifierKeys::altModifier);
+}
+
+// The attachment begins its gesture when the slider's drag starts and ends it
+// when the drag ends, but a removed attachment hears no end. So a drag still held
+// when the knob is re-bound or destroyed is ended here as a release would end it:
+// the gesture closes, and the rest of the drag moves neither parameter.
+void Knob::finishDrag()
+{
+    if (slider.getThumbBeingDragged() < 0)
+        return;
+    const auto now = juce::Time::getCurrentTime();
+    slider.mouseUp (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {},
+                                      juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                                      &slider, &slider, now, {}, now, 1, false));
 }
 
 void Knob::resized()

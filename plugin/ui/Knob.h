@@ -12,7 +12,8 @@ public:
     ~Knob() override;
 
     // Follows parameterId from now on; an identifier that names no parameter
-    // leaves the knob unbound. Never writes to either parameter.
+    // leaves the knob unbound. Never writes to either parameter; a drag still
+    // held on the old one ends first.
     void bind (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId);
 
     void resized() override;
@@ -22,6 +23,8 @@ public:
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
 
 private:
+    void finishDrag();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)
 };
 } // namespace orvo

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HeldGesture.h"
+#include "../HeldGesture.h"
 #include "PictureCache.h"
 #include "SpectrumAnalyzer.h"
 #include "TraceArea.h"

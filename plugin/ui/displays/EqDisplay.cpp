@@ -56,11 +56,6 @@ juce::Path curveAcross (juce::Rectangle<float> area, float step, ResponseDb&& re
     }
     return path;
 }
-
-void setAndNotify (juce::RangedAudioParameter& parameter, float plainValue)
-{
-    parameter.setValueNotifyingHost (parameter.convertTo0to1 (plainValue));
-}
 } // namespace
 
 EqDisplay::EqDisplay (OrvoMasterProcessor& p) : processor (p)
@@ -75,11 +70,7 @@ EqDisplay::EqDisplay (OrvoMasterProcessor& p) : processor (p)
     moduleOnValue = processor.apvts.getRawParameterValue (id::eqOn);
 }
 
-EqDisplay::~EqDisplay()
-{
-    // A drag cut short by closing the window still ends its gestures.
-    endHeldGestures();
-}
+EqDisplay::~EqDisplay() = default;
 
 juce::Rectangle<float> EqDisplay::plot() const { return axis::plotArea (getLocalBounds().toFloat()); }
 
@@ -170,15 +161,6 @@ int EqDisplay::hitTestNode (juce::Point<float> p) const
     return nearest;
 }
 
-void EqDisplay::endHeldGestures()
-{
-    for (auto* held : { dragFreqParam, dragGainParam })
-        if (held != nullptr)
-            held->endChangeGesture();
-    dragFreqParam = nullptr;
-    dragGainParam = nullptr;
-}
-
 void EqDisplay::mouseDown (const juce::MouseEvent& e)
 {
     const int b = hitTestNode (e.position);
@@ -195,19 +177,16 @@ void EqDisplay::mouseDown (const juce::MouseEvent& e)
 
     // Whatever an earlier pointer still holds ends here, the gain too, so it
     // cannot keep moving a band this press did not pick.
-    endHeldGestures();
-    dragFreqParam = &parameter (b, "freq");
-    dragFreqParam->beginChangeGesture();
+    dragFreqParam.end();
+    dragGainParam.end();
+    dragFreqParam.begin (&parameter (b, "freq"));
     if (hasGain (readBand (b).type))
-    {
-        dragGainParam = &parameter (b, "gain");
-        dragGainParam->beginChangeGesture();
-    }
+        dragGainParam.begin (&parameter (b, "gain"));
 }
 
 void EqDisplay::mouseDrag (const juce::MouseEvent& e)
 {
-    if (dragFreqParam == nullptr)
+    if (dragFreqParam.parameter() == nullptr)
         return;
 
     // An axis without extent has no position to read, so it moves nothing.
@@ -215,14 +194,18 @@ void EqDisplay::mouseDrag (const juce::MouseEvent& e)
     if (area.getWidth() > 0.0f)
     {
         const float x = juce::jlimit (area.getX(), area.getRight(), e.position.x);
-        setAndNotify (*dragFreqParam, juce::jlimit (axis::minFrequency, axis::maxFrequency, axis::xToFrequency (x, area)));
+        dragFreqParam.setPlainValue (juce::jlimit (axis::minFrequency, axis::maxFrequency, axis::xToFrequency (x, area)));
     }
-    if (dragGainParam != nullptr && area.getHeight() > 0.0f)
-        setAndNotify (*dragGainParam, juce::jlimit (lowDb, highDb, axis::yToLevel (e.position.y, lowDb, highDb, area)));
+    if (area.getHeight() > 0.0f)
+        dragGainParam.setPlainValue (juce::jlimit (lowDb, highDb, axis::yToLevel (e.position.y, lowDb, highDb, area)));
     repaint();
 }
 
-void EqDisplay::mouseUp (const juce::MouseEvent&) { endHeldGestures(); }
+void EqDisplay::mouseUp (const juce::MouseEvent&)
+{
+    dragFreqParam.end();
+    dragGainParam.end();
+}
 
 void EqDisplay::mouseDoubleClick (const juce::MouseEvent& e)
 {
@@ -230,9 +213,10 @@ void EqDisplay::mouseDoubleClick (const juce::MouseEvent& e)
     if (b < 0)
         return;
     auto& on = parameter (b, "on");
-    on.beginChangeGesture();
-    on.setValueNotifyingHost (on.getValue() > 0.5f ? 0.0f : 1.0f);
-    on.endChangeGesture();
+    HeldGesture click;
+    click.begin (&on);
+    click.setPlainValue (on.getValue() > 0.5f ? 0.0f : 1.0f);
+    click.end();
 }
 
 void EqDisplay::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
@@ -240,9 +224,10 @@ void EqDisplay::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhee
     const int hit = hitTestNode (e.position);
     auto& q = parameter (hit >= 0 ? hit : selectedBand, "q");
     const float current = q.convertFrom0to1 (q.getValue());
-    q.beginChangeGesture();
-    setAndNotify (q, juce::jlimit (0.1f, 18.0f, current * std::pow (1.15f, 8.0f * wheel.deltaY)));
-    q.endChangeGesture();
+    HeldGesture step;
+    step.begin (&q);
+    step.setPlainValue (juce::jlimit (0.1f, 18.0f, current * std::pow (1.15f, 8.0f * wheel.deltaY)));
+    step.end();
 }
 
 juce::Path EqDisplay::createSelectedBandCurve() const

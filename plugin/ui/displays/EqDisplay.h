@@ -1,4 +1,5 @@
 #pragma once
+#include "../HeldGesture.h"
 #include "PictureCache.h"
 #include "SpectrumAnalyzer.h"
 #include "TraceArea.h"
@@ -76,7 +77,6 @@ public:
 private:
     juce::Rectangle<float> plot() const;
     juce::RangedAudioParameter& parameter (int band, const char* key) const;
-    void endHeldGestures();
 
     // Everything the display draws from settings rather than from the audio.
     struct Settings
@@ -113,9 +113,9 @@ private:
     // Each band's on, type, chan, freq, gain and q, looked up once.
     std::array<std::array<std::atomic<float>*, 6>, numBands> bandValues {};
     std::atomic<float>* moduleOnValue = nullptr;
-    // Parameters whose change gesture a node drag holds open.
-    juce::RangedAudioParameter* dragFreqParam = nullptr;
-    juce::RangedAudioParameter* dragGainParam = nullptr; // null for cuts and notches
+    // The change gestures a node drag holds open, ended with the display too.
+    HeldGesture dragFreqParam;
+    HeldGesture dragGainParam; // none for cuts and notches
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EqDisplay)
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HeldGesture.h"
+#include "../HeldGesture.h"
 #include "LowEndAnalysis.h"
 #include "PictureCache.h"
 #include "TraceArea.h"
