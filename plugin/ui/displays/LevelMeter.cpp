@@ -20,8 +20,8 @@ constexpr float overDb = -0.1f;
 constexpr float blankDb = -99.0f;
 // Bars and markers hold a level far above the scale as if it were this much
 // over: they look full either way, and an overflowing signal then falls off
-// the scale within two seconds, as a loud master does.
-constexpr float barCeilingDb = 12.0f;
+// the scale within two seconds (55 ticks), as a loud master does.
+constexpr float barCeilingDb = 6.0f;
 
 // An infinite peak counts as the largest finite one, so the readout stays a number.
 float peakToDb (float peak)
