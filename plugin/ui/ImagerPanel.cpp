@@ -83,7 +83,7 @@ void ImagerPanel::refresh()
     }
 
     const float target = correlationOf (vectorscope.left, vectorscope.right, Vectorscope::numSamples);
-    vectorscope.correlation = finiteOr (vectorscope.correlation + (target - vectorscope.correlation) * correlationStep, target);
+    vectorscope.correlation = finiteOr (vectorscope.correlation + (target - vectorscope.correlation) * correlationStep, 0.0f);
     vectorscope.repaint (vectorscope.dotArea());
     vectorscope.repaint (vectorscope.correlationArea());
 }

@@ -151,7 +151,7 @@ void LowEndAnalysis::updateCorrelation (double sampleRate)
     const float correlation = leftPower > 1e-9 && rightPower > 1e-9
                                   ? (float) (product / std::sqrt (leftPower * rightPower))
                                   : 1.0f;
-    lowCorrelation = finiteOr (lowCorrelation + (correlation - lowCorrelation) * 0.25f, correlation);
+    lowCorrelation = finiteOr (lowCorrelation + (correlation - lowCorrelation) * 0.25f, 1.0f);
     hasSignal = leftPower > 1e-7;
 }
 } // namespace orvo
