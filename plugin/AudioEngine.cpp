@@ -52,18 +52,9 @@ namespace
         }
     }
 
-    // Running maximum of |x|; NaN samples leave it as it is.
-    void raisePeak (float& peak, float x) noexcept
-    {
-        const float magnitude = std::abs (x);
-        if (magnitude > peak || peak != peak)
-            peak = magnitude;
-    }
-
-    // Running maximum of |x| over a run; starts from a peak that is a number
-    // (raisePeak has seen to that). Eight maxima side by side, which the
-    // compiler keeps in vector lanes: the largest magnitude does not depend
-    // on the order the samples are seen in, and a NaN never wins a comparison.
+    // Running maximum of |x| over a run of finite samples. Eight maxima side
+    // by side, which the compiler keeps in vector lanes: the largest magnitude
+    // does not depend on the order the samples are seen in.
     float runPeak (const float* x, int n, float peak) noexcept
     {
         constexpr int lanes = 8;
@@ -84,32 +75,6 @@ namespace
         for (float p : peaks)
             peak = p > peak ? p : peak;
         return peak;
-    }
-
-    void applyRamp (LinearRamp& ramp, float* left, float* right, int n, float& peakLeft, float& peakRight) noexcept
-    {
-        int i = 0;
-        // Ramping samples, and any while a peak is not a number yet, one by one.
-        for (; i < n && (ramp.isRamping() || peakLeft != peakLeft || peakRight != peakRight); ++i)
-        {
-            const float g = ramp.next();
-            left[i] *= g;
-            right[i] *= g;
-            raisePeak (peakLeft, left[i]);
-            raisePeak (peakRight, right[i]);
-        }
-        if (i == n)
-            return;
-
-        // The rest at the steady gain, which next() would return for each of them.
-        const float g = ramp.target;
-        for (int k = i; k < n; ++k)
-        {
-            left[k] *= g;
-            right[k] *= g;
-        }
-        peakLeft = runPeak (left + i, n - i, peakLeft);
-        peakRight = runPeak (right + i, n - i, peakRight);
     }
 
     void applyRamp (LinearRamp& ramp, float* left, float* right, int n) noexcept
@@ -281,8 +246,11 @@ void OrvoMasterProcessor::processPiece (float* left, float* right, int n, int mo
 
     // Finite samples near the float limit overflow when a gain raises them, so
     // each gain is followed by the check the raw input had.
-    applyRamp (inputGainRamp, left, right, n, peaks[0], peaks[1]);
+    applyRamp (inputGainRamp, left, right, n);
     silenceNonFinite (left, right, n);
+    // Peaks are taken of what goes on, so a published peak is always a number.
+    peaks[0] = runPeak (left, n, peaks[0]);
+    peaks[1] = runPeak (right, n, peaks[1]);
     inputMeter.process (left, right, n);
     inputScope.write (left, right, n);
 
@@ -294,8 +262,10 @@ void OrvoMasterProcessor::processPiece (float* left, float* right, int n, int mo
 
     runModule (module, left, right, n);
 
-    applyRamp (outputGainRamp, left, right, n, peaks[2], peaks[3]);
+    applyRamp (outputGainRamp, left, right, n);
     silenceNonFinite (left, right, n);
+    peaks[2] = runPeak (left, n, peaks[2]);
+    peaks[3] = runPeak (right, n, peaks[3]);
     outputMeter.process (left, right, n);
     outputScope.write (left, right, n);
 

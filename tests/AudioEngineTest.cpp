@@ -519,6 +519,10 @@ TEST (AudioEngine, RecoversFromNonFiniteAndExtremeInput)
             };
             EXPECT_TRUE (ringsFinite (engine->inputScope) && ringsFinite (engine->outputScope))
                 << "module " << module << ", " << kind.name;
+            // ... and so did the peaks the meters show: a sample that overflowed went on as silence.
+            EXPECT_TRUE (std::all_of (std::begin (engine->peakHolds), std::end (engine->peakHolds),
+                                      [] (const auto& peak) { return std::isfinite (peak.load()); }))
+                << "module " << module << ", " << kind.name;
 
             auto good = testSignal (latency + 2048, 11);
             engine.processInBlocks (good, 512);

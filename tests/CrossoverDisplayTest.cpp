@@ -1,3 +1,4 @@
+#include "ComponentProbes.h"
 #include "DisplayTestSupport.h"
 #include "EngineFixture.h"
 #include "GestureCounter.h"
@@ -157,6 +158,57 @@ TEST_F (CrossoverDisplayFixture, CrossedEdgesLeaveTheMiddleBandWhereTheSplitPuts
     EXPECT_NEAR (seen[2].column.getRight(), 852.0f, 1e-3);
     for (const auto& c : seen)
         EXPECT_GT (c.column.getWidth(), 0.0f) << c.band;
+}
+
+// The high edge's line, its label and band 2's column all sit where the audio
+// splits: the high edge, but at least 1.25 x the low one. The pointer still
+// grabs the edge at its parameter.
+TEST_F (CrossoverDisplayFixture, TheHighEdgeIsDrawnWhereTheAudioSplits)
+{
+    struct Case { float lowHz, highHz, splitHz; const char* label; const char* notShown; };
+    const Case cases[] = {
+        { 1600.0f, 1700.0f, 2000.0f, "2.00kHz", "1.70kHz" },
+        { 2000.0f, 500.0f, 2500.0f, "2.50kHz", "500Hz" },
+        { 1200.0f, 1300.0f, 1500.0f, "1.50kHz", "1.30kHz" },
+        { 150.0f, 4000.0f, 4000.0f, "4.00kHz", nullptr },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.lowHz) + " / " + juce::String (c.highHz));
+        low->setValueNotifyingHost (low->convertTo0to1 (c.lowHz));
+        high->setValueNotifyingHost (high->convertTo0to1 (c.highHz));
+        const float splitX = xOf (c.splitHz), paramX = xOf (c.highHz);
+
+        // An unlit edge is a 2 px bar in the opaque module colour.
+        juce::Image image;
+        orvo::test::paintCountingNonFinite (display, 860, 448, &image);
+        const auto edgeAt = [&] (float x)
+        {
+            for (int px = juce::roundToInt (x) - 1; px <= juce::roundToInt (x) + 1; ++px)
+                if (image.getPixelAt (px, 300) == orvo::theme::moduleColours[2])
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE (edgeAt (splitX));
+        if (std::abs (paramX - splitX) > 4.0f && std::abs (paramX - xOf (c.lowHz)) > 4.0f)
+        {
+            EXPECT_FALSE (edgeAt (paramX));
+        }
+
+        // The two labels share a baseline, so they read as one text.
+        const orvo::test::PaintedComponent painted (display);
+        const auto labels = painted.recorder.allTexts().joinIntoString ("");
+        EXPECT_TRUE (labels.contains (c.label)) << labels;
+        if (c.notShown != nullptr)
+        {
+            EXPECT_FALSE (labels.contains (c.notShown)) << labels;
+        }
+
+        const auto seen = paintedColumns();
+        ASSERT_EQ (seen.size(), 3u);
+        EXPECT_NEAR (seen[2].column.getX(), splitX, 1e-2);
+        EXPECT_EQ (display.hit (paramX), 1);
+    }
 }
 
 TEST_F (CrossoverDisplayFixture, PaintsFiniteAtEverySizeAndNeverHandsOverAnEmptyColumn)

@@ -66,6 +66,9 @@ TEST (ImagerCorrelation, HandWorkedCases)
         { "silence", { 0.0f, 0.0f, 0.0f }, { 0.0f, 0.0f, 0.0f }, 0.0f },
         // Below the 1e-9 floor of either channel's energy there is nothing to measure.
         { "almost silence", { 1e-5f, 1e-5f }, { 1e-5f, 1e-5f }, 0.0f },
+        // Squares past the float limit: an upstream block that blew up.
+        { "mono near the float limit", { 1e20f, -1e20f, 3e38f }, { 1e20f, -1e20f, 3e38f }, 1.0f },
+        { "opposite phase near the float limit", { 1e20f, -1e20f }, { -1e20f, 1e20f }, -1.0f },
     };
     for (const auto& c : cases)
         EXPECT_NEAR (ImagerPanel::correlationOf (c.l.data(), c.r.data(), (int) c.l.size()), c.expected, 1e-6f) << c.name;

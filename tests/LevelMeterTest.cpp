@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -101,6 +102,28 @@ TEST_F (MeterFixture, BallisticsAfterAPeakFollowedBySilence)
 
     EXPECT_GE (meter.markerHoldL, 0);
     EXPECT_NEAR (meter.highestDb, 0.0f, tolerance);
+}
+
+// A block that overflowed upstream, or a peak beyond any real level: the bar
+// shows it full, then leaves the scale within two seconds of 33 ms ticks
+// like any loud peak, and nothing the meter shows becomes infinite.
+TEST_F (MeterFixture, AnAbsurdPeakFallsOffTheScaleWithinTwoSeconds)
+{
+    for (float peak : { 3.0e38f, std::numeric_limits<float>::infinity(), 1.0e20f })
+    {
+        LevelMeter fresh ("IN");
+        fresh.setLevels (peak, peak);
+        EXPECT_GE (fresh.barDbL, 0.0f) << peak;
+        EXPECT_TRUE (std::isfinite (fresh.highestDb)) << peak;
+        EXPECT_GT (fresh.highestDb, 0.0f) << peak;
+
+        for (int tick = 0; tick < 60; ++tick)
+            fresh.setLevels (0.0f, 0.0f);
+        EXPECT_LE (fresh.barDbL, -60.0f) << peak;
+        EXPECT_LE (fresh.barDbR, -60.0f) << peak;
+        EXPECT_TRUE (std::isfinite (fresh.markerDbL) && std::isfinite (fresh.markerDbR)) << peak;
+        EXPECT_LT (fresh.markerDbL, 0.0f) << "the marker falls after its hold, " << peak;
+    }
 }
 
 // The bar falls a full step even when the new level is only a little lower, and a

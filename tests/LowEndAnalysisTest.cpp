@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -225,4 +226,36 @@ TEST (LowEndAnalysis, NonFiniteSamplesReadAsSilence)
     EXPECT_TRUE (std::isfinite (run.analysis.subDb));
     EXPECT_TRUE (std::isfinite (run.analysis.bassDb));
     EXPECT_TRUE (std::isfinite (run.analysis.lowCorrelation));
+}
+
+// One block that blew up upstream, then the mono tone again: every reading
+// is a number at once and back where the tone puts it once the block has
+// left the ring (the squares of 1e20 overflow a float).
+TEST (LowEndAnalysis, ReadsMonoAgainAfterABlockNearTheFloatLimit)
+{
+    for (float extreme : { 1e20f, 3e38f })
+    {
+        SCOPED_TRACE (extreme);
+        LowEndRun run;
+        const auto tone = sine (48000.0, 60.0, 1.0f, 1.0f);
+        run.run (tone, 10);
+        run.feed ([=] (int i, float& l, float& r) { l = r = (i / 24) % 2 == 0 ? extreme : -extreme; }, 512);
+        run.analysis.update (*run.ring, run.rate, 0.0f);
+
+        const auto allFinite = [&]
+        {
+            const auto& a = run.analysis;
+            return std::all_of (a.levels.begin(), a.levels.end(), [] (float x) { return std::isfinite (x); })
+                   && std::isfinite (a.kickHz) && std::isfinite (a.subDb) && std::isfinite (a.bassDb)
+                   && std::isfinite (a.lowCorrelation);
+        };
+        EXPECT_TRUE (allFinite());
+
+        run.feed (tone, orvo::ScopeBuffer::size);
+        run.run (tone, 60);
+        EXPECT_TRUE (allFinite());
+        EXPECT_NEAR (run.analysis.lowCorrelation, 1.0f, 0.01f);
+        EXPECT_TRUE (run.analysis.hasSignal);
+        EXPECT_NEAR (run.analysis.kickHz, 60.0f, 1.5f);
+    }
 }

@@ -215,6 +215,34 @@ TEST (ResonancePanel, RepaintsOnlyWhatChanged)
     EXPECT_EQ (panel.readoutArea(), panel.noteArea.withTrimmedTop (16).withHeight (38));
 }
 
+// The note under the readout states the tamer's delay at the rate the host
+// runs: a frame and a hop, 2048 + 512 samples up to 50 kHz (53 ms at 48 kHz),
+// twice that up to 100 kHz. A new rate repaints it on the next tick.
+TEST (ResonancePanel, NoteStatesTheDelayAtTheCurrentRate)
+{
+    orvo::OrvoMasterProcessor processor;
+    processor.singleModule = 8;
+    orvo::ResonancePanel panel (processor);
+    panel.setSize (860, 688);
+
+    struct Case { double rate; const char* shown; };
+    for (const auto& c : { Case { 48000.0, "about53ms;" }, Case { 44100.0, "about58ms;" }, Case { 96000.0, "about53ms;" },
+                            Case { 32000.0, "about80ms;" } })
+    {
+        SCOPED_TRACE (c.rate);
+        const auto noteRow = panel.noteArea.withTrimmedTop (16 + 38);
+        auto repainted = orvo::test::recordRepaintedAreas (panel);
+        processor.prepareToPlay (c.rate, 512);
+        panel.refresh();
+        EXPECT_TRUE (repainted->containsRectangle (noteRow));
+        panel.setCachedComponentImage (nullptr);
+
+        const orvo::test::PaintedComponent painted (panel);
+        EXPECT_TRUE (painted.recorder.allTexts().joinIntoString ("").contains (c.shown))
+            << painted.recorder.allTexts().joinIntoString ("|");
+    }
+}
+
 TEST (ResonancePanel, HearWhatIsRemovedFollowsTheSwitch)
 {
     EngineUnderTest engine;

@@ -4,11 +4,17 @@
 
 namespace orvo
 {
-// A NaN or infinity would stay in every filter state it reaches; such a
-// sample counts as silence instead.
+// A NaN or infinity would stay in every filter state and smoothed value it
+// reaches; such a value is replaced by the fallback instead.
+inline float finiteOr (float x, float fallback) noexcept
+{
+    return std::isfinite (x) ? x : fallback;
+}
+
+// A sample that is not finite counts as silence.
 inline float finiteOrSilence (float x) noexcept
 {
-    return std::isfinite (x) ? x : 0.0f;
+    return finiteOr (x, 0.0f);
 }
 
 inline void silenceNonFinite (float* samples, int n) noexcept

@@ -53,12 +53,14 @@ ImagerPanel::~ImagerPanel() = default;
 
 float ImagerPanel::correlationOf (const float* left, const float* right, int n)
 {
+    // In double: the squares of samples near the float limit overflow a float.
     double lr = 0.0, ll = 0.0, rr = 0.0;
     for (int i = 0; i < n; ++i)
     {
-        lr += left[i] * right[i];
-        ll += left[i] * left[i];
-        rr += right[i] * right[i];
+        const double l = left[i], r = right[i];
+        lr += l * r;
+        ll += l * l;
+        rr += r * r;
     }
     if (ll > 1e-9 && rr > 1e-9)
         return (float) (lr / std::sqrt (ll * rr));
@@ -83,7 +85,7 @@ void ImagerPanel::refresh()
     }
 
     const float target = correlationOf (vectorscope.left, vectorscope.right, Vectorscope::numSamples);
-    vectorscope.correlation += (target - vectorscope.correlation) * correlationStep;
+    vectorscope.correlation = finiteOr (vectorscope.correlation + (target - vectorscope.correlation) * correlationStep, 0.0f);
     vectorscope.repaint (vectorscope.dotArea());
     vectorscope.repaint (vectorscope.correlationArea());
 }

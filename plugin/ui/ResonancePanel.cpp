@@ -9,6 +9,7 @@ namespace
 {
 constexpr float holdDecay = 0.8f;     // per tick once a cut has stopped
 constexpr float hotReadoutDb = 8.0f;  // above this the readout turns red
+constexpr int resonanceModule = 8;
 } // namespace
 
 ResonancePanel::ResonancePanel (OrvoMasterProcessor& p)
@@ -47,6 +48,7 @@ ResonancePanel::ResonancePanel (OrvoMasterProcessor& p)
     hearRemovedButton.setToggleState (p.hearRemoved.load(), juce::dontSendNotification);
     addAndMakeVisible (hearRemovedButton);
     shownReadout = RepaintWhenChanged<juce::String> (readoutText (strongestCut()));
+    shownNote = RepaintWhenChanged<juce::String> (delayNote());
 }
 
 ResonancePanel::~ResonancePanel() = default;
@@ -82,11 +84,25 @@ void ResonancePanel::refresh()
     display.refresh();
     const auto strongest = strongestCut();
     shownReadout.show (*this, readoutArea(), readoutText (strongest) + (strongest > hotReadoutDb ? "h" : ""));
+    shownNote.show (*this, noteTextArea(), delayNote()); // the host may have changed the rate
 }
 
 juce::String ResonancePanel::readoutText (float strongest)
 {
     return "-" + text::oneDecimal (strongest) + " dB";
+}
+
+juce::String ResonancePanel::delayNote() const
+{
+    // The delay the processor reports for this module, at the rate it runs at.
+    const double ms = 1000.0 * processor.moduleLatencySamples (resonanceModule) / processor.sampleRate;
+    return "at the strongest resonance. This module delays the sound by about " + juce::String (juce::roundToInt (ms))
+           + " ms; your DAW lines it up by itself.";
+}
+
+juce::Rectangle<int> ResonancePanel::noteTextArea() const
+{
+    return noteArea.withTrimmedTop (16 + 38);
 }
 
 juce::Rectangle<int> ResonancePanel::readoutArea() const
@@ -138,7 +154,6 @@ void ResonancePanel::paintStrip (juce::Graphics& g, juce::Rectangle<int> strip)
 
     g.setColour (theme::textDim);
     g.setFont (theme::font (11.0f, false));
-    g.drawFittedText ("at the strongest resonance. This module delays the sound by about 43 ms; your DAW lines it up by itself.",
-                      note, juce::Justification::centredTop, 4);
+    g.drawFittedText (delayNote(), noteTextArea(), juce::Justification::centredTop, 4);
 }
 } // namespace orvo

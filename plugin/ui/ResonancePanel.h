@@ -30,10 +30,16 @@ public:
     static juce::String readoutText (float strongest);
     juce::Rectangle<int> readoutArea() const;
 
+    // The note under the readout, which states the delay the module adds at
+    // the current rate, and where it sits.
+    juce::String delayNote() const;
+    juce::Rectangle<int> noteTextArea() const;
+
 private:
     std::array<Knob*, 6> knobs();
 
     RepaintWhenChanged<juce::String> shownReadout; // text and colour last painted
+    RepaintWhenChanged<juce::String> shownNote;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ResonancePanel)
 };

@@ -39,6 +39,16 @@ float CrossoverDisplay::edgeX (int edge) const
     return axis::frequencyToX (edgeHz (edge), axis::plotArea (getLocalBounds().toFloat()));
 }
 
+float CrossoverDisplay::splitHz (int edge) const
+{
+    return edge == 0 ? edgeHz (0) : Crossover3::upperEdgeFor (edgeHz (0), edgeHz (1));
+}
+
+float CrossoverDisplay::splitX (int edge) const
+{
+    return axis::frequencyToX (splitHz (edge), axis::plotArea (getLocalBounds().toFloat()));
+}
+
 int CrossoverDisplay::hit (float x) const
 {
     for (int edge : { 1, 0 })
@@ -51,10 +61,9 @@ std::array<juce::Rectangle<float>, 3> CrossoverDisplay::bandColumns() const
 {
     const auto area = axis::plotArea (getLocalBounds().toFloat());
     const float left = area.getX(), right = area.getRight();
-    const float upperHz = Crossover3::upperEdgeFor (edgeHz (0), edgeHz (1));
     // Kept in order and inside the plot, so no column has a negative width.
-    const float lowX = juce::jlimit (left, right, axis::frequencyToX (edgeHz (0), area));
-    const float highX = juce::jlimit (lowX, right, axis::frequencyToX (upperHz, area));
+    const float lowX = juce::jlimit (left, right, splitX (0));
+    const float highX = juce::jlimit (lowX, right, splitX (1));
     auto column = [&] (float from, float to) { return juce::Rectangle<float> (from, area.getY(), to - from, area.getHeight()); };
     return { column (left, lowX), column (lowX, highX), column (highX, right) };
 }
@@ -108,14 +117,14 @@ void CrossoverDisplay::mouseUp (const juce::MouseEvent&)
 juce::Rectangle<float> CrossoverDisplay::edgeArea (int edge) const
 {
     // The widest line (3 px) and the label's box, with a pixel to spare.
-    const float x = edgeX (edge);
+    const float x = splitX (edge);
     return juce::Rectangle<float> (x - 35.0f, 9.0f, 70.0f, juce::jmax (20.0f, (float) getHeight()));
 }
 
 void CrossoverDisplay::drawEdge (juce::Graphics& g, int edge) const
 {
     const auto area = axis::plotArea (getLocalBounds().toFloat());
-    const float x = edgeX (edge);
+    const float x = splitX (edge);
     const bool lit = dragEdge == edge || hoverEdge == edge;
     g.setColour (lit ? theme::text : colour);
     const float width = lit ? 3.0f : 2.0f;
@@ -126,7 +135,7 @@ void CrossoverDisplay::drawEdge (juce::Graphics& g, int edge) const
     g.fillRoundedRectangle (box, 4.0f);
     g.setColour (theme::text);
     g.setFont (theme::font (11.0f, true));
-    g.drawText (edgeLabel (edgeHz (edge)), box, juce::Justification::centred, true);
+    g.drawText (edgeLabel (splitHz (edge)), box, juce::Justification::centred, true);
 }
 
 CrossoverDisplay::Settings CrossoverDisplay::currentSettings() const

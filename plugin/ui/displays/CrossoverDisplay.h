@@ -78,6 +78,11 @@ public:
 private:
     float edgeHz (int edge) const;
     float edgeX (int edge) const;
+    // Where the audio splits at an edge: the low edge as set, the high one
+    // at least 1.25 x the low one. The lines, labels and columns are drawn
+    // there; the pointer still grabs and sets the parameter.
+    float splitHz (int edge) const;
+    float splitX (int edge) const;
     void drawEdge (juce::Graphics&, int edge) const;
     juce::Rectangle<float> edgeArea (int edge) const; // all that drawEdge may touch
     void paintWithin (juce::Graphics&, juce::Rectangle<int> within, const TraceArea::Vertices& spectrum);

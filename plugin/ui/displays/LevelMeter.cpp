@@ -3,6 +3,7 @@
 #include "../theme/NumberText.h"
 #include "../theme/Theme.h"
 
+#include <limits>
 #include <tuple>
 
 namespace orvo
@@ -17,10 +18,16 @@ constexpr int markerHoldUpdates = 45;
 constexpr float markerFallDb = 1.5f;
 constexpr float overDb = -0.1f;
 constexpr float blankDb = -99.0f;
+// Bars and markers hold a level far above the scale as if it were this much
+// over: they look full either way, and an overflowing signal then falls off
+// the scale within two seconds (55 ticks), as a loud master does.
+constexpr float barCeilingDb = 6.0f;
 
+// An infinite peak counts as the largest finite one, so the readout stays a number.
 float peakToDb (float peak)
 {
-    return peak > 0.0f ? std::max (20.0f * std::log10 (peak), floorDb) : floorDb;
+    return peak > 0.0f ? std::max (20.0f * std::log10 (std::min (peak, std::numeric_limits<float>::max())), floorDb)
+                       : floorDb;
 }
 
 // Fraction of the bar height at which a level sits, 0 at the scale bottom, 1 at the top.
@@ -34,6 +41,7 @@ float scaleFraction (float db)
 // so silence leaves it resting there.
 void updateBar (float& barDb, float levelDb)
 {
+    levelDb = std::min (levelDb, barCeilingDb);
     barDb = barDb < levelDb ? levelDb : std::max (barDb - barFallDb, floorDb);
 }
 
@@ -42,6 +50,7 @@ void updateBar (float& barDb, float levelDb)
 // The count stops at zero instead of running on, which changes nothing visible.
 void updateMarker (float& markerDb, int& hold, float levelDb)
 {
+    levelDb = std::min (levelDb, barCeilingDb);
     if (levelDb >= markerDb)
     {
         markerDb = levelDb;

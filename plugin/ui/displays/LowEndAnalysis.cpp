@@ -14,6 +14,7 @@ namespace
 {
 constexpr float floorDb = -120.0f;
 constexpr float kickFloorDb = -80.0f;
+constexpr float energyFloorDb = -100.0f;
 // The correlation filters settle over the oldest samples before they count.
 constexpr int settleSamples = 2048;
 } // namespace
@@ -40,7 +41,7 @@ void LowEndAnalysis::update (const ScopeBuffer& ring, double sampleRate, float t
     updateSpectrum();
     updateKick();
     updateCorrelation (sampleRate);
-    punchActivity = std::max (punchActivity * 0.85f, takenActivityDb);
+    punchActivity = finiteOr (std::max (punchActivity * 0.85f, takenActivityDb), 0.0f);
 }
 
 void LowEndAnalysis::copyRing (const ScopeBuffer& ring)
@@ -75,8 +76,9 @@ void LowEndAnalysis::updateSpectrum()
     {
         const float a = std::abs (bins[k]) * 4.0f / (float) fftSize;
         const float level = a > 0.0f ? std::max (20.0f * std::log10 (a), floorDb) : floorDb;
+        // A spectrum that overflowed the transform starts again from the floor.
         float& smoothed = levels[(size_t) k];
-        smoothed = smoothed < level ? level : smoothed + (level - smoothed) * 0.2f;
+        smoothed = finiteOr (smoothed < level ? level : smoothed + (level - smoothed) * 0.2f, floorDb);
 
         const float f = (float) k * binHz;
         const double power = (double) a * (double) a;
@@ -86,8 +88,8 @@ void LowEndAnalysis::updateSpectrum()
             bassSum += power;
     }
 
-    subDb += ((float) (10.0 * std::log10 (subSum + 1e-12)) - subDb) * 0.2f;
-    bassDb += ((float) (10.0 * std::log10 (bassSum + 1e-12)) - bassDb) * 0.2f;
+    subDb = finiteOr (subDb + ((float) (10.0 * std::log10 (subSum + 1e-12)) - subDb) * 0.2f, energyFloorDb);
+    bassDb = finiteOr (bassDb + ((float) (10.0 * std::log10 (bassSum + 1e-12)) - bassDb) * 0.2f, energyFloorDb);
 }
 
 void LowEndAnalysis::updateKick()
@@ -118,7 +120,7 @@ void LowEndAnalysis::updateKick()
     const float d = a - 2.0f * b + c;
     const float offset = std::abs (d) > 1e-6f ? juce::jlimit (-0.5f, 0.5f, 0.5f * (a - c) / d) : 0.0f;
     const float estimate = binHz * ((float) peak + offset);
-    kickHz = kickHz <= 0.0f ? estimate : kickHz + (estimate - kickHz) * 0.3f;
+    kickHz = finiteOr (kickHz <= 0.0f ? estimate : kickHz + (estimate - kickHz) * 0.3f, 0.0f);
 }
 
 void LowEndAnalysis::updateCorrelation (double sampleRate)
@@ -137,7 +139,8 @@ void LowEndAnalysis::updateCorrelation (double sampleRate)
     for (int i = 0; i < fftSize; ++i)
     {
         const auto y = second.process (first.process (makePair (left[(size_t) i], right[(size_t) i])));
-        const float yL = (float) y[0], yR = (float) y[1];
+        // In double: the squares of samples near the float limit overflow a float.
+        const double yL = y[0], yR = y[1];
         if (i < settleSamples)
             continue;
         product += yL * yR;
@@ -148,7 +151,7 @@ void LowEndAnalysis::updateCorrelation (double sampleRate)
     const float correlation = leftPower > 1e-9 && rightPower > 1e-9
                                   ? (float) (product / std::sqrt (leftPower * rightPower))
                                   : 1.0f;
-    lowCorrelation += (correlation - lowCorrelation) * 0.25f;
+    lowCorrelation = finiteOr (lowCorrelation + (correlation - lowCorrelation) * 0.25f, 1.0f);
     hasSignal = leftPower > 1e-7;
 }
 } // namespace orvo
