@@ -87,17 +87,19 @@ TEST_F (CrossoverDisplayFixture, EachDragIsOneGestureOnItsEdgeWithinTheEdgesRang
     }
 }
 
-TEST_F (CrossoverDisplayFixture, HighEdgeWinsWhenBothAreNear)
+// The high edge is grabbed where its line is drawn (1.25 x 900 = 1125 Hz),
+// not at its parameter (920 Hz), which lies beside the low edge's line.
+TEST_F (CrossoverDisplayFixture, EdgesAreGrabbedWhereTheirLinesAreDrawn)
 {
     low->setValueNotifyingHost (low->convertTo0to1 (900.0f));
     high->setValueNotifyingHost (high->convertTo0to1 (920.0f));
-    const float between = (xOf (900.0f) + xOf (920.0f)) * 0.5f;
-    EXPECT_EQ (display.hit (between), 1);
+    EXPECT_EQ (display.hit (xOf (1125.0f) + 7.0f), 1);
+    EXPECT_EQ (display.hit (xOf (920.0f)), 0);
     EXPECT_EQ (display.hit (xOf (900.0f) - 7.0f), 0);
     EXPECT_EQ (display.hit (xOf (900.0f) - 8.0f), -1);
 
     GestureCounter onLow (low), onHigh (high);
-    dragFromTo (between, xOf (1500.0f));
+    dragFromTo (xOf (1125.0f), xOf (1500.0f));
     EXPECT_EQ (onHigh.begins, 1);
     EXPECT_EQ (onLow.begins, 0);
     EXPECT_NEAR (hzOf (high), 1500.0f, 2.0f);
@@ -143,11 +145,13 @@ TEST_F (CrossoverDisplayFixture, BandPainterGetsTheThreeBandsInOrder)
 TEST_F (CrossoverDisplayFixture, CrossedEdgesLeaveTheMiddleBandWhereTheSplitPutsIt)
 {
     // Drag the high edge below the low edge: both stay where the user put
-    // them, and the split runs its upper edge at 1.25 x the low one.
+    // them, and the split runs its upper edge at 1.25 x the low one, where
+    // the high edge's line is drawn and grabbed.
     low->setValueNotifyingHost (low->convertTo0to1 (1600.0f));
     dragFromTo (xOf (4000.0f), xOf (600.0f));
     ASSERT_NEAR (hzOf (high), 600.0f, 1.0f);
-    EXPECT_EQ (display.hit (xOf (600.0f)), 1);
+    EXPECT_EQ (display.hit (xOf (2000.0f)), 1);
+    EXPECT_EQ (display.hit (xOf (600.0f)), -1);
 
     const auto seen = paintedColumns();
     ASSERT_EQ (seen.size(), 3u);
@@ -161,8 +165,8 @@ TEST_F (CrossoverDisplayFixture, CrossedEdgesLeaveTheMiddleBandWhereTheSplitPuts
 }
 
 // The high edge's line, its label and band 2's column all sit where the audio
-// splits: the high edge, but at least 1.25 x the low one. The pointer still
-// grabs the edge at its parameter.
+// splits: the high edge, but at least 1.25 x the low one, and the pointer
+// grabs it there.
 TEST_F (CrossoverDisplayFixture, TheHighEdgeIsDrawnWhereTheAudioSplits)
 {
     struct Case { float lowHz, highHz, splitHz; const char* label; const char* notShown; };
@@ -207,7 +211,7 @@ TEST_F (CrossoverDisplayFixture, TheHighEdgeIsDrawnWhereTheAudioSplits)
         const auto seen = paintedColumns();
         ASSERT_EQ (seen.size(), 3u);
         EXPECT_NEAR (seen[2].column.getX(), splitX, 1e-2);
-        EXPECT_EQ (display.hit (paramX), 1);
+        EXPECT_EQ (display.hit (splitX), 1);
     }
 }
 

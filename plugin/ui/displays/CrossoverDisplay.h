@@ -77,10 +77,9 @@ public:
 
 private:
     float edgeHz (int edge) const;
-    float edgeX (int edge) const;
     // Where the audio splits at an edge: the low edge as set, the high one
     // at least 1.25 x the low one. The lines, labels and columns are drawn
-    // there; the pointer still grabs and sets the parameter.
+    // there, and the pointer grabs the line there; a drag sets the parameter.
     float splitHz (int edge) const;
     float splitX (int edge) const;
     void drawEdge (juce::Graphics&, int edge) const;
