@@ -25,8 +25,8 @@ public:
     juce::Rectangle<int> noteArea;
 
 private:
-    // The settings the display was last repainted for.
-    RepaintWhenChanged<PictureCache::Key> shownSettings;
+    // The settings the display was last repainted for; it is built showing the current ones.
+    RepaintWhenChanged<PictureCache::Key> shownSettings { display.settings() };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TapePanel)
 };
