@@ -220,3 +220,33 @@ TEST (EqPanelPicture, TechnoLoopWithADynamicBand)
     EXPECT_EQ (orvo::test::paintCountingNonFinite (panel.display, 860, 448), 0);
     EXPECT_EQ (image.getWidth(), 860);
 }
+
+TEST (EqPanelSpectra, TheGreyTraceShowsTheInputRingAndTheOtherTheOutputRing)
+{
+    // A 100 Hz tone goes in, a 5 kHz tone comes out: each analyser shows its own tone.
+    EngineUnderTest engine;
+    engine.prepare (48000.0, 512);
+    EqPanel panel (*engine);
+    panel.setSize (860, 688);
+    const auto tone = [] (double hz) {
+        std::vector<float> samples ((size_t) orvo::ScopeBuffer::size);
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * hz * (double) i / 48000.0);
+        return samples;
+    };
+    const auto low = tone (100.0), high = tone (5000.0);
+    engine->inputScope.write (low.data(), low.data(), (int) low.size());
+    engine->outputScope.write (high.data(), high.data(), (int) high.size());
+    for (int tick = 0; tick < 30; ++tick)
+        panel.refresh();
+
+    // Bins of 48000 / 4096 Hz: 100 Hz falls in bin 8 or 9, 5 kHz in bin 426 or 427.
+    const auto levelNear = [] (const orvo::SpectrumAnalyzer& analyzer, int bin) {
+        const auto& levels = analyzer.getLevels();
+        return juce::jmax (levels[(size_t) bin], levels[(size_t) bin + 1]);
+    };
+    const auto& input = panel.display.inputAnalyzer;
+    const auto& output = panel.display.outputAnalyzer;
+    EXPECT_GT (levelNear (input, 8), levelNear (input, 426) + 30.0f);
+    EXPECT_GT (levelNear (output, 426), levelNear (output, 8) + 30.0f);
+}

@@ -99,3 +99,27 @@ TEST (GainReductionHistory, CeilingLineSitsOnTheLevelScale)
     EXPECT_EQ (image.getPixelAt (300, 33), juce::Colour (0xFFFFB347));
     EXPECT_NE (image.getPixelAt (300, 30), juce::Colour (0xFFFFB347));
 }
+
+TEST (GainReductionHistory, EachColumnShowsTheRingSlotOfItsAge)
+{
+    // 400 x 216: plot x 10..360, so entry j (oldest first) lies at
+    // x = 10 + j * 350 / 299. Ticks 37 to 336 are on screen (the ring has
+    // wrapped), entry j showing tick 37 + j; entries 100 to 199 reduce by
+    // 24 dB, the full depth. One pixel above the plot's bottom the area spans
+    // x(100) = 127.06 to x(199) = 242.94: columns 127 to 242 are red, 126 and
+    // 243 not. A slot one off either way moves it by 1.17 px.
+    GainReductionHistory history;
+    for (int tick = 0; tick < 337; ++tick)
+    {
+        const int entry = tick - 37;
+        history.push (0.0f, entry >= 100 && entry <= 199 ? 24.0f : 0.0f, -1.0f);
+    }
+    ASSERT_EQ (history.getWriteIndex(), 37);
+    const auto image = paintAt (history, 400, 216);
+    const int row = 206;
+    for (int x : { 128, 185, 241 })
+        EXPECT_TRUE (reddish (image.getPixelAt (x, row))) << "x " << x;
+    EXPECT_TRUE (reddish (image.getPixelAt (242, row))) << "the newest reduced tick";
+    EXPECT_FALSE (reddish (image.getPixelAt (243, row))) << "the tick after it";
+    EXPECT_FALSE (reddish (image.getPixelAt (126, row))) << "the tick before the oldest reduced one";
+}

@@ -34,8 +34,10 @@ void ClipperPanel::refresh()
     const bool moved = display.push (clipped);
     display.peak = juce::jmax (0.9f * display.peak, clipped);
 
-    // Only what changed is repainted: the bar field while any bar is on screen,
-    // the readout when its text or colour changes.
+    // Only what changed is repainted: the whole display when a setting it draws
+    // changed (by a knob, the host, undo or a slot alike), the bar field while
+    // any bar is on screen, the readout when its text or colour changes.
+    shownSettings.show (display, display.getLocalBounds(), display.settings());
     if (moved)
         display.repaint (display.historyArea());
     const auto peak = display.peak;

@@ -24,6 +24,8 @@ public:
 
 private:
     RepaintWhenChanged<juce::String> shownReadout { "0.0" }; // the readout as last painted
+    // The settings the display was last repainted for; it is built showing the current ones.
+    RepaintWhenChanged<PictureCache::Key> shownSettings { display.settings() };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClipperPanel)
 };

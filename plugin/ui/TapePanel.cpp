@@ -41,7 +41,9 @@ void TapePanel::refresh()
     const auto peak = processor.tape.drivePeak.exchange (0.0f);
     const auto before = display.loudest;
     display.loudest = display.loudest < peak ? peak : 0.9f * display.loudest;
-    // The marker is drawn only above 0.0001: below that nothing moves.
+    // The whole display when a setting it draws changed, whoever changed it;
+    // otherwise only the marker, which is drawn only above 0.0001.
+    shownSettings.show (display, display.getLocalBounds(), display.settings());
     if (display.loudest != before && (display.loudest > 0.0001f || before > 0.0001f))
         display.repaint (display.markerArea());
 }

@@ -2,6 +2,7 @@
 #include "ChoiceBox.h"
 #include "Knob.h"
 #include "ModulePanel.h"
+#include "RepaintWhenChanged.h"
 #include "displays/TapeDisplay.h"
 
 namespace orvo
@@ -24,6 +25,9 @@ public:
     juce::Rectangle<int> noteArea;
 
 private:
+    // The settings the display was last repainted for; it is built showing the current ones.
+    RepaintWhenChanged<PictureCache::Key> shownSettings { display.settings() };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TapePanel)
 };
 } // namespace orvo

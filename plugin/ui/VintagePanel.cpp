@@ -45,6 +45,9 @@ void VintagePanel::refresh()
 {
     const auto reduction = processor.vintageComp.gainReductionDb.exchange (0.0f);
     display.peak = display.peak < reduction ? reduction : 0.9f * display.peak;
+    // The whole display when a setting it draws changed, whoever changed it;
+    // otherwise only the history, while it moves.
+    shownSettings.show (display, display.getLocalBounds(), display.settings());
     if (display.push (reduction))
         display.repaint (display.historyArea());
 

@@ -1,5 +1,7 @@
 #include "WindowHarness.h"
 
+#include "../ComponentProbes.h"
+
 #include "Identifiers.h"
 #include "ui/BalancePanel.h"
 #include "ui/MaximizerPanel.h"
@@ -276,5 +278,23 @@ TEST_F (EditorSelection, TimerTextsAndFeeds)
     EXPECT_EQ (balance.display.targetIndex, 0);
     EXPECT_FALSE (balance.display.targetName.contains ("  "));
     EXPECT_FALSE (balance.display.targetName.contains ("LUFS"));
+}
+
+TEST_F (EditorSelection, ATickRepaintsTheReferenceStripWhenItsPlayHeadMoved)
+{
+    auto& e = open();
+    processor.referenceLoaded = true;
+    processor.referenceName = "Finished Track";
+    processor.referenceOverview = std::vector<float> (400, 0.5f);
+    processor.referencePosition = 0.0f;
+    e.runTimerTicksForTest (1);
+
+    auto repaints = orvo::test::countRepaints (e.referenceStrip);
+    processor.referencePosition = 0.5f; // half the track played: half the bars light up
+    e.runTimerTicksForTest (1);
+    EXPECT_EQ (*repaints, 1);
+    e.runTimerTicksForTest (1);
+    EXPECT_EQ (*repaints, 1) << "nothing moved since";
+    e.referenceStrip.setCachedComponentImage (nullptr);
 }
 } // namespace orvo::uitest

@@ -74,16 +74,19 @@ struct ClipLayout
 };
 } // namespace
 
-void ClipDisplay::paint (juce::Graphics& g)
+PictureCache::Key ClipDisplay::settings() const
 {
     auto& state = processor.apvts;
-    const auto drive = state.getRawParameterValue ("clip_drive")->load();
-    const auto ceilingDb = state.getRawParameterValue ("clip_ceiling")->load();
-    const auto soft = state.getRawParameterValue ("clip_soft")->load();
+    return { state.getRawParameterValue ("clip_drive")->load(), state.getRawParameterValue ("clip_ceiling")->load(),
+             state.getRawParameterValue ("clip_soft")->load(), 0.0f };
+}
 
+void ClipDisplay::paint (juce::Graphics& g)
+{
     // Everything but the bars and their guides changes only with the settings.
-    picture.drawOverBackdrop (g, *this, { drive, ceilingDb, soft, 0.0f },
-                  [&] (juce::Graphics& p) { paintPicture (p, drive, ceilingDb, soft); });
+    const auto drawnFrom = settings();
+    picture.drawOverBackdrop (g, *this, drawnFrom,
+                  [&] (juce::Graphics& p) { paintPicture (p, drawnFrom[0], drawnFrom[1], drawnFrom[2]); });
 
     const ClipLayout l ((float) getWidth(), (float) getHeight());
     const auto step = l.HW / (float) historyLength;

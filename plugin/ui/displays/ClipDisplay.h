@@ -23,6 +23,10 @@ public:
     // settings: the clipper's own static curve, scaled back by the ceiling.
     static float outputDb (float inputDb, float driveDb, float ceilingDb, float softPercent);
 
+    // The settings the picture is drawn from, which it is kept under: the
+    // panel repaints the whole display when they change, whoever changed them.
+    PictureCache::Key settings() const;
+
     // Writes one tick into the ring; true when the bars moved (something
     // was clipped this tick or is still on screen).
     bool push (float clippedDbThisTick);

@@ -36,15 +36,22 @@ float CompDisplay::outputDb (float inputDb, float thresholdDb, float ratio, int 
     return inputDb - gaincomputer::lawDb (inputDb, thresholdDb, slope, VintageComp::kneeDbFor (model));
 }
 
+PictureCache::Key CompDisplay::settings() const
+{
+    auto& state = processor.apvts;
+    return { state.getRawParameterValue ("vc_thresh")->load(), state.getRawParameterValue ("vc_ratio")->load(),
+             (float) (int) state.getRawParameterValue ("vc_mode")->load(), 0.0f };
+}
+
 void CompDisplay::paint (juce::Graphics& g)
 {
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
 
-    auto& state = processor.apvts;
-    const auto threshold = state.getRawParameterValue ("vc_thresh")->load();
-    const auto ratio = state.getRawParameterValue ("vc_ratio")->load();
-    const auto model = (int) state.getRawParameterValue ("vc_mode")->load();
+    const auto drawnFrom = settings();
+    const auto threshold = drawnFrom[0];
+    const auto ratio = drawnFrom[1];
+    const auto model = (int) drawnFrom[2];
 
     const auto layout = CurveAndHistoryLayout::of (w, h);
     const auto S = layout.curveWidth;
@@ -60,7 +67,7 @@ void CompDisplay::paint (juce::Graphics& g)
     const auto HW = juce::jmax (juce::jmax (HWc - 4.0f, 0.0f) - 26.0f, 0.0f);   // as historyArea()
 
     // Everything but the moving part changes only with the settings.
-    picture.drawOverBackdrop (g, *this, { threshold, ratio, (float) model, 0.0f }, [&] (juce::Graphics& p)
+    picture.drawOverBackdrop (g, *this, drawnFrom, [&] (juce::Graphics& p)
     {
         qv::hw::drawPocket (p, getLocalBounds().toFloat());
         p.setColour (theme::textDim);

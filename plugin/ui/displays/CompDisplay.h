@@ -23,6 +23,10 @@ public:
     // compressor's own law with the model's knee.
     static float outputDb (float inputDb, float thresholdDb, float ratio, int model);
 
+    // The settings the picture is drawn from, which it is kept under: the
+    // panel repaints the whole display when they change, whoever changed them.
+    PictureCache::Key settings() const;
+
     // Writes one tick into the ring; true when the history moved (a
     // reduction this tick or one still on screen).
     bool push (float reductionDbThisTick);

@@ -36,15 +36,22 @@ juce::Rectangle<int> TapeDisplay::markerArea() const
         .getSmallestIntegerContainer().expanded (2).getIntersection (getLocalBounds());
 }
 
+PictureCache::Key TapeDisplay::settings() const
+{
+    auto& state = processor.apvts;
+    return { state.getRawParameterValue ("tape_drive")->load(), state.getRawParameterValue ("tape_bump")->load(),
+             (float) juce::jlimit (0, 2, (int) state.getRawParameterValue ("tape_speed")->load()), (float) processor.sampleRate };
+}
+
 void TapeDisplay::paint (juce::Graphics& g)
 {
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
 
-    auto& state = processor.apvts;
-    const auto drivePercent = state.getRawParameterValue ("tape_drive")->load();
-    const auto bump = state.getRawParameterValue ("tape_bump")->load();
-    const auto speed = juce::jlimit (0, 2, (int) state.getRawParameterValue ("tape_speed")->load());
+    const auto drawnFrom = settings();
+    const auto drivePercent = drawnFrom[0];
+    const auto bump = drawnFrom[1];
+    const auto speed = (int) drawnFrom[2];
 
     const auto layout = CurveAndHistoryLayout::of (w, h);
     const auto S = layout.curveWidth;
@@ -62,7 +69,7 @@ void TapeDisplay::paint (juce::Graphics& g)
     auto xOf = [&] (float dB) { return 12.0f + PW * (dB + 24.0f) / 30.0f; };
 
     // Everything but the loudest-moment marker changes only with the settings and the rate.
-    picture.drawOverBackdrop (g, *this, { drivePercent, bump, (float) speed, (float) processor.sampleRate }, [&] (juce::Graphics& p)
+    picture.drawOverBackdrop (g, *this, drawnFrom, [&] (juce::Graphics& p)
     {
         qv::hw::drawPocket (p, getLocalBounds().toFloat());
         p.setColour (theme::textDim);

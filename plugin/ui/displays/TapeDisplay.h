@@ -23,6 +23,10 @@ public:
     // at the tape stage's rate (twice the host rate).
     static float toneDb (float frequency, double hostRate, int speed, float bumpPercent);
 
+    // The settings the picture is drawn from, which it is kept under: the
+    // panel repaints the whole display when they change, whoever changed them.
+    PictureCache::Key settings() const;
+
     // The saturation plot, where the loudest-moment marker moves.
     juce::Rectangle<int> markerArea() const;
 
