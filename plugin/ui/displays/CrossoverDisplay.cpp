@@ -34,11 +34,6 @@ float CrossoverDisplay::edgeHz (int edge) const
     return p != nullptr ? p->convertFrom0to1 (p->getValue()) : 0.0f;
 }
 
-float CrossoverDisplay::edgeX (int edge) const
-{
-    return axis::frequencyToX (edgeHz (edge), axis::plotArea (getLocalBounds().toFloat()));
-}
-
 float CrossoverDisplay::splitHz (int edge) const
 {
     return edge == 0 ? edgeHz (0) : Crossover3::upperEdgeFor (edgeHz (0), edgeHz (1));
@@ -52,7 +47,7 @@ float CrossoverDisplay::splitX (int edge) const
 int CrossoverDisplay::hit (float x) const
 {
     for (int edge : { 1, 0 })
-        if (edgeParams[(size_t) edge] != nullptr && std::abs (x - edgeX (edge)) < nearEdgePx)
+        if (edgeParams[(size_t) edge] != nullptr && std::abs (x - splitX (edge)) < nearEdgePx)
             return edge;
     return -1;
 }
