@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "../../framework/QuarnHistoryBar.h"
+#include "../LearnedAnalysis.h"
 #include "ChoiceBox.h"
 #include "displays/PictureCache.h"
 #include "Knob.h"
@@ -102,6 +103,9 @@ private:
     void toggleBalanceView();
     void moveSelectedModule (int direction);
     TonalBalanceDisplay& balanceDisplay();
+    // The processor's learned analysis, copied now unless a host thread holds
+    // the state's lock; then the copy of an earlier call.
+    const LearnedAnalysis& latestLearned();
 
 public:
     // Members, in construction order (destroyed in reverse). Public so that the
@@ -113,6 +117,7 @@ public:
     juce::ComboBox presetBox, targetBox;
     juce::TextButton listenButton { "Listen" }, captureButton { "Capture Ref" };
     bool cachedRefCaptured = false;
+    LearnedAnalysis learned;
     juce::Label statusLabel;
     qv::QuarnHistoryBar historyBar;
     juce::Label linkLabel;
