@@ -97,19 +97,54 @@ namespace
 
 int OrvoMasterProcessor::moduleLatencySamples (int module) const
 {
-    switch (module)
+    return module >= 0 && module < (int) preparedLatencies.size() ? preparedLatencies[(size_t) module].load() : 0;
+}
+
+void OrvoMasterProcessor::publishModuleLatencies()
+{
+    for (int module = 0; module < (int) preparedLatencies.size(); ++module)
     {
-        case 3: return exciter.latencyInSamples();
-        case 5: return clipper.latencyInSamples();
-        case 6: return maximizer.latencySamples;
-        case 8: return resonanceTamer.latencySamples;
-        case 10: return tape.latencyInSamples();
-        default: return 0;
+        int latency = 0;
+        switch (module)
+        {
+            case 3: latency = exciter.latencyInSamples(); break;
+            case 5: latency = clipper.latencyInSamples(); break;
+            case 6: latency = maximizer.latencySamples; break;
+            case 8: latency = resonanceTamer.latencySamples; break;
+            case 10: latency = tape.latencyInSamples(); break;
+            default: break;
+        }
+        preparedLatencies[(size_t) module].store (latency);
     }
 }
 
 void OrvoMasterProcessor::reportLatency()
 {
+    // The window (module selection) and a host thread (preparation, restore)
+    // may report at once. Each asks for a report first; whoever holds the lock
+    // reports again while asks are left, so the last report made reads the
+    // newest module and rate. The message thread never waits: a busy lock
+    // means its ask is taken care of by the holder.
+    latencyReportAsked.store (true);
+    const bool mayWait = ! juce::MessageManager::existsAndIsCurrentThread();
+    while (latencyReportAsked.load())
+    {
+        const juce::ScopedTryLock tryLock (latencyReportLock);
+        if (! tryLock.isLocked())
+        {
+            if (! mayWait)
+                return;
+            const juce::ScopedLock lock (latencyReportLock);
+            reportLatencyNow();
+            continue;
+        }
+        reportLatencyNow();
+    }
+}
+
+void OrvoMasterProcessor::reportLatencyNow()
+{
+    latencyReportAsked.store (false);
     const int latency = juce::jmax (0, moduleLatencySamples (singleModule.load()));
     reportedLatency.store (latency);
     setLatencySamples (latency);
@@ -139,6 +174,7 @@ void OrvoMasterProcessor::prepareToPlay (double rate, int samplesPerBlock)
     vintageComp.prepare (rate);
     resonanceTamer.prepare (rate);
     matchEq.prepare (rate);
+    publishModuleLatencies();
 
     inputMeter.prepare (rate);
     outputMeter.prepare (rate);

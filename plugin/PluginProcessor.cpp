@@ -25,6 +25,7 @@ OrvoMasterProcessor::OrvoMasterProcessor()
     moduleOrder.store (module::defaultOrderPacked);
     analysisLeft.assign (8192, 0.0f);
     analysisRight.assign (8192, 0.0f);
+    publishModuleLatencies();
     apvts.addParameterListener (id::matchSmooth, this);
     requestPoll.startTimer (50);
 }

@@ -12,6 +12,7 @@
 
 #include "../framework/QuarnHistory.h"
 #include "../framework/QuarnLink.h"
+#include "LearnedAnalysis.h"
 #include "MessageThreadPoll.h"
 #include "ParameterRefs.h"
 #include "dsp/BandAnalyzer.h"
@@ -88,7 +89,9 @@ public:
     std::array<int, 10> getModuleOrder() const;
     int moduleLatencySamples (int module) const;
     // Reports the selected module's latency to the host and to the audio
-    // thread, which delays the Original signal by it.
+    // thread, which delays the Original signal by it. Any thread; when two
+    // report at once, the host ends with the latency of the module selected
+    // last at the rate prepared last.
     void reportLatency();
 
     // Parameter-to-DSP mapping, once per block and once in preparation
@@ -159,6 +162,8 @@ public:
     // Assistant targets (assistant/Targets.cpp)
     TechnoProfile currentTargetProfile() const;
     juce::String getTargetName (int index) const;
+    // The same for a copy of the captured reference (the window's).
+    static juce::String targetName (int index, bool referenceCaptured, float capturedLufs);
 
     //==========================================================================
     juce::AudioProcessorValueTreeState apvts;
@@ -206,9 +211,12 @@ public:
 
     juce::StringArray reportLines;
 
-    double sampleRate = 44100.0;
+    // Atomic: the window reads it while a preparation on a host thread writes it.
+    std::atomic<double> sampleRate { 44100.0 };
     int maxBlock = 512;
-    int currentProgram = 0;
+    // Atomic: the window's timer and the host read it while a restore or a
+    // program change on a host thread writes it (under savedStateLock).
+    std::atomic<int> currentProgram { 0 };
     std::atomic<uint64_t> moduleOrder { 0 };
     std::atomic<int> singleModule { 0 };
 
@@ -225,6 +233,8 @@ public:
 
     // Latency last reported to the host, for the audio thread.
     std::atomic<int> reportedLatency { 0 };
+    // Each module's latency at the rate prepared last (publishModuleLatencies).
+    std::array<std::atomic<int>, 12> preparedLatencies {};
     // "match_smooth" changed off the message thread (host automation).
     std::atomic<bool> matchCurveRefitRequested { false };
     MessageThreadPoll requestPoll { [this] { takeRequestsFromOtherThreads(); } };
@@ -278,6 +288,10 @@ public:
     // the restored session wins.
     std::atomic<uint32_t> restoreCount { 0 };
     uint32_t restoreCountAtLoadStart = 0, restoreCountAtPhaseStart = 0;
+    // The window's copy of those members: taken only when the lock is free, so
+    // that the window never waits for a restore on a host thread. Returns false,
+    // leaving `copy` as it was, when another thread holds the lock.
+    bool tryCopyLearnedAnalysis (LearnedAnalysis& copy) const;
 
     //==========================================================================
     // Program change echoed by the host after a restore (Programs.cpp). The
@@ -303,9 +317,16 @@ private:
     void beginPhase (int phase, const juce::String& status);
     // Hands a playback copy to the audio thread; the argument gets the previous one.
     void swapInReferencePlayback (juce::AudioBuffer<float>& playback);
+    // Copies the prepared modules' latencies into preparedLatencies.
+    void publishModuleLatencies();
+    void reportLatencyNow();
 
     // See noteStateRestored(); guarded by savedStateLock, since a restore may
     // run on a host thread while a program change runs on the message thread.
+    // See reportLatency().
+    juce::CriticalSection latencyReportLock;
+    std::atomic<bool> latencyReportAsked { false };
+
     bool restoreEchoAwaited = false;
     int restoredProgram = 0;
     std::vector<float> restoredValues;

@@ -73,7 +73,7 @@ void OrvoMasterProcessor::getStateInformation (juce::MemoryBlock& destData)
     {
         const juce::ScopedLock lock (savedStateLock);
         state.setProperty ("assistantTarget", assistantTarget, nullptr);
-        state.setProperty ("program", currentProgram, nullptr);
+        state.setProperty ("program", currentProgram.load(), nullptr);
         if (referenceCaptured)
         {
             juce::StringArray curve;

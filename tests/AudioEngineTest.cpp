@@ -958,3 +958,39 @@ TEST (AudioEngine, StreamingPreviewFollowsTheMeasuredMaster)
             << c.service << " at " << c.levelLufs << " LUFS";
     }
 }
+
+// Switching what the user hears crossfades linearly over 120 ms: 5760 samples
+// at 48 kHz. With no module and the output gain at -6 dB, the master of a
+// steady 1.0 is g = 10^(-6/20) and Original is 1.0, so sample i after the
+// switch is g + (1 - g) (i + 1) / 5760 on the way there, and back alike.
+TEST (AudioEngine, ListeningModesCrossfadeOverOneHundredAndTwentyMilliseconds)
+{
+    EngineUnderTest engine;
+    engine->singleModule = 12; // no module: the master is the gained input
+    engine.set ("output_gain", -6.0f);
+    const float g = std::pow (10.0f, -6.0f / 20.0f);
+    engine.prepare (48000.0, 480);
+
+    auto steady = [&] (int samples) {
+        juce::AudioBuffer<float> buffer (2, samples);
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 1.0f, samples);
+        engine.processInBlocks (buffer, 480);
+        return buffer;
+    };
+    steady (9600);
+
+    constexpr int fade = 5760;
+    struct Switch { int mode; float from, to; };
+    for (const auto s : { Switch { 1, g, 1.0f }, Switch { 0, 1.0f, g } })
+    {
+        engine->listenMode = s.mode;
+        const auto heard = steady (9600);
+        for (int i : { 0, 575, 1439, 2879, 4319, fade - 2, fade - 1, fade, 9599 })
+        {
+            const float expected = s.from + (s.to - s.from) * (float) std::min (i + 1, fade) / (float) fade;
+            EXPECT_NEAR (heard.getSample (0, i), expected, 1.0e-4f) << "mode " << s.mode << ", sample " << i;
+            EXPECT_NEAR (heard.getSample (1, i), expected, 1.0e-4f) << "mode " << s.mode << ", sample " << i;
+        }
+    }
+}

@@ -214,6 +214,9 @@ TEST (SavedState, ClampedAndMalformedAttributes)
           [] (auto& p) { EXPECT_FALSE (p.srcBandLevelsValid); EXPECT_EQ (p.srcBandLevels[0], -1.0f); } },
         { "matchReference", "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,nan",
           [] (auto& p) { EXPECT_FALSE (p.refBandLevelsValid); EXPECT_EQ (p.refBandLevels[0], -1.0f); } },
+        // One band more than the thirty the analyser has: as unlearned as one too few.
+        { "matchReference", "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31",
+          [] (auto& p) { EXPECT_FALSE (p.refBandLevelsValid); EXPECT_EQ (p.refBandLevels[0], -1.0f); } },
     };
 
     for (const auto& c : cases)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -129,9 +130,12 @@ TEST (TonalBalanceDeviations, TargetCurveFollowsTheTargetIndex)
     display.targetIndex = 10;
     EXPECT_EQ (&display.targetCurve(), &profiles[0].curve) << "no captured reference: the first profile";
     engine->referenceCaptured = true;
-    EXPECT_EQ (&display.targetCurve(), &engine->capturedCurve);
+    const auto isCaptured = [&] (const TonalBalanceDisplay::Curve& curve) {
+        return std::equal (std::begin (curve), std::end (curve), std::begin (engine->capturedCurve));
+    };
+    EXPECT_TRUE (isCaptured (display.targetCurve()));
     display.targetIndex = 11;
-    EXPECT_EQ (&display.targetCurve(), &engine->capturedCurve) << "past the profile count is the captured reference";
+    EXPECT_TRUE (isCaptured (display.targetCurve())) << "past the profile count is the captured reference";
 }
 
 TEST (TonalBalanceVerdict, InRangeUpToThreeDecibelsEitherWay)

@@ -1,6 +1,7 @@
 #include "../PluginProcessor.h"
 #include "../dsp/FiniteSample.h"
 #include "../Identifiers.h"
+#include "AssistantPhase.h"
 #include "AssistantText.h"
 #include "Measurements.h"
 
@@ -16,15 +17,7 @@ namespace orvo
 {
 namespace
 {
-    enum Phase
-    {
-        idle = 0,
-        capturing = 1,
-        listening = 2,
-        fineTuning = 3,
-        learning = 4,
-        done = 5
-    };
+    using namespace assistant;
 
     constexpr int tickMilliseconds = 50;
     constexpr float silenceLufs = -50.0f;
@@ -163,8 +156,8 @@ void OrvoMasterProcessor::analyseNewestInput()
     for (int i = 0; i < frameSize; ++i)
     {
         const int index = (start + i) & scopeMask;
-        analysisLeft[(size_t) i] = inputScope.left[index];
-        analysisRight[(size_t) i] = inputScope.right[index];
+        analysisLeft[(size_t) i] = inputScope.leftAt (index);
+        analysisRight[(size_t) i] = inputScope.rightAt (index);
     }
 
     for (int i = 0; i < frameSize; ++i)

@@ -1,5 +1,6 @@
 #include "../PluginProcessor.h"
 #include "../Identifiers.h"
+#include "AssistantPhase.h"
 #include "AssistantText.h"
 #include "Measurements.h"
 
@@ -148,7 +149,7 @@ void OrvoMasterProcessor::finishSourceAnalysis()
     outputMeter.resetRequested.store (true);
     tunePass = 0;
     tuneTicks = 0;
-    assistantState = 3; // fine-tuning
+    assistantState = assistant::fineTuning;
 }
 
 void OrvoMasterProcessor::explain (const juce::String& name, float deviation, float change, const juce::String& action)

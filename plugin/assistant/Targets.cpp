@@ -116,6 +116,11 @@ TechnoProfile OrvoMasterProcessor::currentTargetProfile() const
 
 juce::String OrvoMasterProcessor::getTargetName (int index) const
 {
+    return targetName (index, referenceCaptured, capturedLufs);
+}
+
+juce::String OrvoMasterProcessor::targetName (int index, bool referenceCaptured, float capturedLufs)
+{
     const auto& profiles = getTechnoProfiles();
     if (index >= 0 && index < static_cast<int> (profiles.size()))
     {

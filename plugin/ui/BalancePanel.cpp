@@ -54,8 +54,8 @@ void BalancePanel::analyseNewestOutput()
     for (int i = 0; i < frameSize; ++i)
     {
         const int index = (start + i) & ScopeBuffer::mask;
-        left[(size_t) i] = scope.left[index];
-        right[(size_t) i] = scope.right[index];
+        left[(size_t) i] = scope.leftAt (index);
+        right[(size_t) i] = scope.rightAt (index);
     }
     for (int i = 0; i < frameSize; ++i)
         // A non-finite sample would poison the smoothed energies for good.

@@ -6,6 +6,7 @@
 #include "PluginEditor.h"
 #include "../Identifiers.h"
 #include "../PluginProcessor.h"
+#include "../assistant/AssistantPhase.h"
 #include "../assistant/Presets.h"
 #include "BalancePanel.h"
 
@@ -13,8 +14,7 @@ namespace orvo
 {
 namespace
 {
-    // The assistant's states in which it waits for the user.
-    bool assistantIsFree (int state) { return state == 0 || state == 5; }
+    using assistant::waitsForUser;
 
     int profileCount() { return (int) getTechnoProfiles().size(); }
 } // namespace
@@ -131,12 +131,13 @@ void OrvoMasterEditor::refreshTargetBox()
     // No change message: it would reach targetChosen a tick later and
     // overwrite the status line and the tonal-balance measurement.
     targetBox.clear (juce::dontSendNotification);
+    const auto& analysis = latestLearned();
     const int count = profileCount();
     for (int i = 0; i <= count; ++i)
-        targetBox.addItem (processorRef.getTargetName (i), i + 1);
-    targetBox.setItemEnabled (count + 1, processorRef.referenceCaptured);
-    targetBox.setSelectedId (processorRef.assistantTarget + 1, juce::dontSendNotification);
-    cachedRefCaptured = processorRef.referenceCaptured;
+        targetBox.addItem (OrvoMasterProcessor::targetName (i, analysis.referenceCaptured, analysis.capturedLufs), i + 1);
+    targetBox.setItemEnabled (count + 1, analysis.referenceCaptured);
+    targetBox.setSelectedId (analysis.assistantTarget + 1, juce::dontSendNotification);
+    cachedRefCaptured = analysis.referenceCaptured;
 }
 
 void OrvoMasterEditor::presetChosen()
@@ -149,7 +150,7 @@ void OrvoMasterEditor::presetChosen()
 
 void OrvoMasterEditor::targetChosen()
 {
-    if (assistantIsFree (processorRef.assistantState))
+    if (waitsForUser (processorRef.assistantState))
     {
         const int t = targetBox.getSelectedId() - 1;
         juce::String text;
@@ -158,7 +159,7 @@ void OrvoMasterEditor::targetChosen()
             const auto& profile = getTechnoProfiles()[(size_t) t];
             text = profile.bpmText + "  |  " + profile.description;
         }
-        else if (processorRef.referenceCaptured)
+        else if (latestLearned().referenceCaptured)
             text = "Matches the loudness and tonal balance of the reference track you captured.";
         else
             text = "Play a finished commercial techno track through the plugin and press Capture Ref first.";
@@ -170,7 +171,7 @@ void OrvoMasterEditor::targetChosen()
 
 void OrvoMasterEditor::captureClicked()
 {
-    if (assistantIsFree (processorRef.assistantState))
+    if (waitsForUser (processorRef.assistantState))
         processorRef.startReferenceCapture();
     else
         processorRef.cancelAssistant();
@@ -178,7 +179,7 @@ void OrvoMasterEditor::captureClicked()
 
 void OrvoMasterEditor::listenClicked()
 {
-    if (! assistantIsFree (processorRef.assistantState))
+    if (! waitsForUser (processorRef.assistantState))
     {
         processorRef.cancelAssistant();
         return;
@@ -223,5 +224,11 @@ void OrvoMasterEditor::moveSelectedModule (int direction)
 TonalBalanceDisplay& OrvoMasterEditor::balanceDisplay()
 {
     return static_cast<BalancePanel&> (*panels[balancePanelIndex]).display;
+}
+
+const LearnedAnalysis& OrvoMasterEditor::latestLearned()
+{
+    processorRef.tryCopyLearnedAnalysis (learned);
+    return learned;
 }
 } // namespace orvo

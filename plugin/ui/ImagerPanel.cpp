@@ -80,8 +80,8 @@ void ImagerPanel::refresh()
     for (int i = 0; i < Vectorscope::numSamples; ++i)
     {
         const int index = (start + i) & ScopeBuffer::mask;
-        vectorscope.left[i] = finiteOrSilence (ring.left[index]);
-        vectorscope.right[i] = finiteOrSilence (ring.right[index]);
+        vectorscope.left[i] = finiteOrSilence (ring.leftAt (index));
+        vectorscope.right[i] = finiteOrSilence (ring.rightAt (index));
     }
 
     const float target = correlationOf (vectorscope.left, vectorscope.right, Vectorscope::numSamples);

@@ -1,5 +1,6 @@
 #include "MatchPanel.h"
 #include "../PluginProcessor.h"
+#include "../assistant/AssistantPhase.h"
 #include "theme/Theme.h"
 
 #include <algorithm>
@@ -10,10 +11,7 @@ namespace orvo
 {
 namespace
 {
-// The assistant's states that matter here.
-constexpr int idle = 0, capturingReference = 1, learningTrack = 4, done = 5;
-
-bool isIdle (int state) { return state == idle || state == done; }
+using assistant::waitsForUser;
 
 // Made once, so the per-tick caption check builds no strings.
 const juce::String cancelText ("Cancel"), learnReferenceText ("Learn Reference"), learnReferenceAgainText ("Learn Reference Again"),
@@ -57,7 +55,7 @@ MatchPanel::~MatchPanel() = default;
 
 void MatchPanel::learnReferencePressed()
 {
-    if (isIdle (processor.assistantState))
+    if (waitsForUser (processor.assistantState))
         processor.startReferenceCapture();
     else
         processor.cancelAssistant();
@@ -65,7 +63,7 @@ void MatchPanel::learnReferencePressed()
 
 void MatchPanel::learnTrackPressed()
 {
-    if (isIdle (processor.assistantState))
+    if (waitsForUser (processor.assistantState))
         processor.startTrackLearning();
     else
         processor.cancelAssistant();
@@ -85,16 +83,18 @@ void MatchPanel::clearPressed()
 void MatchPanel::refresh()
 {
     const int state = processor.assistantState;
+    // While a host thread restores, the last copy stands; the next tick takes the new one.
+    processor.tryCopyLearnedAnalysis (learned);
 
     // setButtonText only repaints when the text changes.
-    learnReferenceButton.setButtonText (state == capturingReference    ? cancelText
-                                        : processor.refBandLevelsValid ? learnReferenceAgainText
+    learnReferenceButton.setButtonText (state == assistant::capturing   ? cancelText
+                                        : learned.referenceLevelsValid ? learnReferenceAgainText
                                                                        : learnReferenceText);
-    learnTrackButton.setButtonText (state == learningTrack           ? cancelText
-                                    : processor.srcBandLevelsValid ? learnTrackAgainText
+    learnTrackButton.setButtonText (state == assistant::learning    ? cancelText
+                                    : learned.trackLevelsValid ? learnTrackAgainText
                                                                    : learnTrackText);
-    learnReferenceButton.setEnabled (isIdle (state) || state == capturingReference);
-    learnTrackButton.setEnabled (isIdle (state) || state == learningTrack);
+    learnReferenceButton.setEnabled (waitsForUser (state) || state == assistant::capturing);
+    learnTrackButton.setEnabled (waitsForUser (state) || state == assistant::learning);
 
     // Nothing on the display moves with the audio: it changes with what is learned and the settings.
     shownOnDisplay.show (display, display.getLocalBounds(), displayedState());
@@ -102,12 +102,12 @@ void MatchPanel::refresh()
 
 MatchPanel::DisplayedState MatchPanel::displayedState() const
 {
-    static_assert (sizeof (OrvoMasterProcessor::refBandLevels) == sizeof (DisplayedState::referenceLevels));
+    static_assert (sizeof (LearnedAnalysis::referenceLevels) == sizeof (DisplayedState::referenceLevels));
     DisplayedState shown;
-    shown.referenceLearned = processor.refBandLevelsValid;
-    shown.trackLearned = processor.srcBandLevelsValid;
-    std::copy (std::begin (processor.refBandLevels), std::end (processor.refBandLevels), shown.referenceLevels.begin());
-    std::copy (std::begin (processor.srcBandLevels), std::end (processor.srcBandLevels), shown.trackLevels.begin());
+    shown.referenceLearned = learned.referenceLevelsValid;
+    shown.trackLearned = learned.trackLevelsValid;
+    std::copy (std::begin (learned.referenceLevels), std::end (learned.referenceLevels), shown.referenceLevels.begin());
+    std::copy (std::begin (learned.trackLevels), std::end (learned.trackLevels), shown.trackLevels.begin());
     shown.correctionVersion = processor.matchEq.stagingVersion.load();
     shown.amount = processor.apvts.getRawParameterValue ("match_amount")->load();
     shown.on = processor.apvts.getRawParameterValue ("match_on")->load() > 0.5f;

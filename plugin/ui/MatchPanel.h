@@ -1,6 +1,7 @@
 #pragma once
 #include "Knob.h"
 #include "ModulePanel.h"
+#include "../LearnedAnalysis.h"
 #include "RepaintWhenChanged.h"
 #include "displays/MatchDisplay.h"
 
@@ -48,6 +49,7 @@ private:
     void clearPressed();
 
     RepaintWhenChanged<DisplayedState> shownOnDisplay;
+    LearnedAnalysis learned; // the processor's, as last copied
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MatchPanel)
 };

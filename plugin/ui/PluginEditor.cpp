@@ -1,6 +1,7 @@
 #include "PluginEditor.h"
 #include "../Identifiers.h"
 #include "../PluginProcessor.h"
+#include "../assistant/AssistantPhase.h"
 #include "BalancePanel.h"
 #include "ClipperPanel.h"
 #include "DynamicsPanel.h"
@@ -442,9 +443,10 @@ void OrvoMasterEditor::timerCallback()
         const int id = targetBox.getSelectedId();
         const int k = (id >= 2 ? id : 1) - 1;
         auto& display = balanceDisplay();
-        if (display.targetIndex != k || display.targetName.isEmpty() || cachedRefCaptured != processorRef.referenceCaptured)
+        const auto& analysis = latestLearned();
+        if (display.targetIndex != k || display.targetName.isEmpty() || cachedRefCaptured != analysis.referenceCaptured)
         {
-            const auto name = processorRef.getTargetName (k);
+            const auto name = OrvoMasterProcessor::targetName (k, analysis.referenceCaptured, analysis.capturedLufs);
             const int cut = name.indexOf ("  ");
             display.targetIndex = k;
             display.targetName = cut >= 0 ? name.substring (0, cut) : name;
@@ -552,24 +554,25 @@ void OrvoMasterEditor::updateListeningRow()
 
 void OrvoMasterEditor::updateAssistantControls()
 {
+    using namespace assistant;
     const int a = processorRef.assistantState;
     progressBarValue = processorRef.assistantProgress;
-    setTextIfDifferent (listenButton, a == 2 || a == 3 ? "Cancel" : "Listen");
-    setTextIfDifferent (captureButton, a == 1 ? "Cancel" : "Capture Ref");
-    listenButton.setEnabled (a != 1 && a != 4);
-    captureButton.setEnabled (a == 0 || a == 1 || a == 5);
-    targetBox.setEnabled (a == 0 || a == 5);
+    setTextIfDifferent (listenButton, a == listening || a == fineTuning ? "Cancel" : "Listen");
+    setTextIfDifferent (captureButton, a == capturing ? "Cancel" : "Capture Ref");
+    listenButton.setEnabled (a != capturing && a != learning);
+    captureButton.setEnabled (waitsForUser (a) || a == capturing);
+    targetBox.setEnabled (waitsForUser (a));
 
-    if (cachedRefCaptured != processorRef.referenceCaptured)
+    if (cachedRefCaptured != learned.referenceCaptured)
         refreshTargetBox();
 
     // The status line follows a running assistant. The text it ends with
     // ("Assistant cancelled.", or the final result) is shown once when it
     // returns to idle; after that other messages keep the line.
     const auto& status = processorRef.assistantStatus;
-    const bool justEnded = a == 0 && lastAssistantState != 0;
-    const bool justDone = a == 5 && lastAssistantState != 5;
-    const bool following = a != 0 && a != 5;
+    const bool justEnded = a == idle && lastAssistantState != idle;
+    const bool justDone = a == done && lastAssistantState != done;
+    const bool following = ! waitsForUser (a);
     if ((following || justDone || justEnded) && statusLabel.getText() != status)
         statusLabel.setText (status, juce::dontSendNotification);
     lastAssistantState = a;

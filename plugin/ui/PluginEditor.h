@@ -7,6 +7,7 @@
 
 #include "../../framework/QuarnHistoryBar.h"
 #include "../assistant/ReferenceLoadResult.h"
+#include "../LearnedAnalysis.h"
 #include "ChoiceBox.h"
 #include "displays/PictureCache.h"
 #include "Knob.h"
@@ -106,6 +107,9 @@ private:
     void toggleBalanceView();
     void moveSelectedModule (int direction);
     TonalBalanceDisplay& balanceDisplay();
+    // The processor's learned analysis, copied now unless a host thread holds
+    // the state's lock; then the copy of an earlier call.
+    const LearnedAnalysis& latestLearned();
 
 public:
     // Members, in construction order (destroyed in reverse). Public so that the
@@ -117,6 +121,7 @@ public:
     juce::ComboBox presetBox, targetBox;
     juce::TextButton listenButton { "Listen" }, captureButton { "Capture Ref" };
     bool cachedRefCaptured = false;
+    LearnedAnalysis learned;
     juce::Label statusLabel;
     qv::QuarnHistoryBar historyBar;
     juce::Label linkLabel;

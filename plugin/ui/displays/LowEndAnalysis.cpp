@@ -53,8 +53,8 @@ void LowEndAnalysis::copyRing (const ScopeBuffer& ring)
     for (int i = 0; i < fftSize; ++i)
     {
         const int index = (start + i) & ScopeBuffer::mask;
-        left[(size_t) i] = finiteOrSilence (ring.left[index]);
-        right[(size_t) i] = finiteOrSilence (ring.right[index]);
+        left[(size_t) i] = finiteOrSilence (ring.leftAt (index));
+        right[(size_t) i] = finiteOrSilence (ring.rightAt (index));
     }
 }
 

@@ -115,18 +115,20 @@ void MatchDisplay::paint (juce::Graphics& g)
         drawLevelGrid (p, area);
     });
 
-    const bool referenceLearned = processor.refBandLevelsValid;
-    const bool trackLearned = processor.srcBandLevelsValid;
+    if (! processor.tryCopyLearnedAnalysis (learned))
+        repaint();
+    const bool referenceLearned = learned.referenceLevelsValid;
+    const bool trackLearned = learned.trackLevelsValid;
     if (referenceLearned)
     {
         g.setColour (theme::textDim.withAlpha ((juce::uint8) 0xBF));
-        g.strokePath (bandLine (processor.refBandLevels, area), thinLine);
+        g.strokePath (bandLine (learned.referenceLevels, area), thinLine);
     }
     if (trackLearned)
     {
         juce::Path dashed;
         const float dashes[] = { 5.0f, 4.0f };
-        thinLine.createDashedStroke (dashed, bandLine (processor.srcBandLevels, area), dashes, 2);
+        thinLine.createDashedStroke (dashed, bandLine (learned.trackLevels, area), dashes, 2);
         g.setColour (theme::text.withAlpha ((juce::uint8) 0xB2));
         g.fillPath (dashed);
     }

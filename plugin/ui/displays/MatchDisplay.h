@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PictureCache.h"
+#include "../../LearnedAnalysis.h"
 #include "../../dsp/MatchEq.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -12,8 +13,10 @@ class OrvoMasterProcessor;
 // The Match EQ panel's graph: the learned reference (grey) and the learned
 // track (dashed) in third-octave bands, each aligned on its middle bands,
 // and the correction the Match EQ applies (thick, in the module's colour),
-// with a line of text saying what is still to learn. Keeps no data: every
-// paint reads the processor. No timer, no mouse handling.
+// with a line of text saying what is still to learn. Every paint copies what
+// it draws from the processor; what the processor's state lock or the audio
+// thread holds at that moment is drawn from the last copy, and the display is
+// painted again. No timer, no mouse handling.
 class MatchDisplay : public juce::Component
 {
 public:
@@ -34,6 +37,7 @@ private:
     OrvoMasterProcessor& processor;
     PictureCache picture { true }; // the pocket and both grids
     float shownGains[MatchEq::numBands] {}; // the staged gains last copied
+    LearnedAnalysis learned;                 // the learned levels last copied
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MatchDisplay)
 };

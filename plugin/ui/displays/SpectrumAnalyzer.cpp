@@ -55,7 +55,7 @@ void SpectrumAnalyzer::update (const ScopeBuffer& scope, double newSampleRate)
     for (int i = 0; i < fftSize; ++i)
     {
         const auto index = (oldest + (unsigned) i) & (unsigned) ScopeBuffer::mask;
-        fftData[(size_t) i] = (scope.left[index] + scope.right[index]) * 0.5f;
+        fftData[(size_t) i] = (scope.leftAt ((int) index) + scope.rightAt ((int) index)) * 0.5f;
     }
     window.multiplyWithWindowingTable (fftData.data(), (size_t) fftSize);
     fft.performFrequencyOnlyForwardTransform (fftData.data(), true);

@@ -81,13 +81,15 @@ TonalBalanceDisplay::Verdict TonalBalanceDisplay::verdict (float deviationDb)
     return { text::oneDecimal (std::abs (deviationDb)) + (deviationDb > 0.0f ? " dB too much" : " dB too little"), false };
 }
 
-const TonalBalanceDisplay::Curve& TonalBalanceDisplay::targetCurve() const
+const TonalBalanceDisplay::Curve& TonalBalanceDisplay::targetCurve()
 {
     const auto& profiles = getTechnoProfiles();
     if (targetIndex >= 0 && targetIndex < (int) profiles.size())
         return profiles[(size_t) targetIndex].curve;
-    if (targetIndex >= (int) profiles.size() && processor.referenceCaptured)
-        return processor.capturedCurve;
+    if (! processor.tryCopyLearnedAnalysis (learned))
+        repaint();
+    if (targetIndex >= (int) profiles.size() && learned.referenceCaptured)
+        return learned.capturedCurve;
     return profiles.front().curve;
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "../../LearnedAnalysis.h"
 #include "../../dsp/BandAnalyzer.h"
 
 namespace orvo
@@ -44,8 +45,10 @@ public:
 
     // The curve the master is compared with for targetIndex: a profile's, or
     // the captured reference's (the first profile's while none is captured).
+    // The captured one is the copy taken now, or while a host thread holds the
+    // processor's state the last copy, and the display is painted again.
     using Curve = float[numZones];
-    const Curve& targetCurve() const;
+    const Curve& targetCurve();
 
     int targetIndex = 0;
     juce::String targetName;
@@ -57,6 +60,8 @@ public:
     int refreshCount = 0;
 
 private:
+    LearnedAnalysis learned;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TonalBalanceDisplay)
 };
 } // namespace orvo
