@@ -12,7 +12,8 @@
 // a compare slot or by a program. The panels repaint only parts of themselves
 // on their ticks, so a part that forgets a setting keeps its old picture on
 // screen while a fresh paint already shows the new one. These tests read what
-// the X server shows of the panel's displays and compare it with a fresh paint.
+// the X server shows of the panel, its displays and its controls, and compare
+// it with a fresh paint.
 namespace orvo::uitest
 {
 namespace
@@ -69,10 +70,12 @@ namespace
         Display* const display;
     };
 
-    // Pixels that differ by more than `tolerance` levels in a channel. Where a
-    // button with rounded corners repaints alone, the antialiased pixel of its
-    // corner comes out a dozen levels from a whole paint; a picture that was
-    // not repainted differs by far more, over whole lines and texts.
+    // Pixels that differ by more than `tolerance` levels in a channel. The
+    // renderer places an antialiased edge by where the repainted area starts in
+    // the window, so a button with rounded corners repainted alone comes out a
+    // dozen levels from a whole paint at its corners, with the same content; a
+    // picture that was not repainted differs by far more, over whole lines and
+    // texts.
     constexpr int tolerance = 16;
 
     struct Differences
@@ -102,6 +105,24 @@ namespace
         return found;
     }
 
+    // The image with each pixel the mean of the 3 x 3 around it. Where the
+    // renderer places an edge differently, the coverage moves between
+    // neighbouring pixels and its sum stays: the pointer dot of a knob turned
+    // straight up, repainted alone, has pixels 17 levels from a whole paint,
+    // and the means stay within a few levels. A part not repainted differs
+    // over pixels side by side, by far more.
+    juce::Image neighbourhoodMeans (const juce::Image& image)
+    {
+        juce::ImageConvolutionKernel kernel (3);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 3; ++x)
+                kernel.setKernelValue (x, y, 1.0f);
+        kernel.setOverallSum (1.0f);
+        juce::Image means (juce::Image::ARGB, image.getWidth(), image.getHeight(), false);
+        kernel.applyToImage (means, image.convertedToFormat (juce::Image::ARGB), image.getBounds());
+        return means;
+    }
+
     class ScreenFollowsSettings : public WindowTest, public ::testing::WithParamInterface<int>
     {
     protected:
@@ -117,8 +138,9 @@ namespace
         }
 
         // A few of the window's ticks, then the screen against a fresh paint of
-        // the shown panel's displays (all of the panel above its strip). The
-        // screen gets a moment to show what was painted.
+        // the shown panel: its displays (all of the panel above its strip)
+        // pixel by pixel, its controls (the header's and the strip's) by their
+        // neighbourhood means. The screen gets a moment to show what was painted.
         void expectScreenShowsAFreshPaint (const juce::String& after)
         {
             editor->runTimerTicksForTest (2);
@@ -126,23 +148,51 @@ namespace
             ASSERT_NE (peer, nullptr);
             auto& panel = *editor->panels[(size_t) GetParam()];
             ASSERT_TRUE (panel.isShowing());
-            const auto area = editor->getLocalArea (&panel, ModulePanel::zonesFor (panel.getWidth(), panel.getHeight()).controls);
-            Differences differing;
-            juce::Image shown, fresh;
+            const auto zones = ModulePanel::zonesFor (panel.getWidth(), panel.getHeight());
+            struct Part
+            {
+                const char* name;
+                juce::Rectangle<int> area; // in the panel
+                bool byMeans;
+                juce::Image shown, fresh;
+                Differences differing;
+            };
+            std::array<Part, 3> parts { { { "displays", zones.controls, false },
+                                          { "header", zones.header, true },
+                                          { "strip", panel.getLocalBounds().withTop (zones.controls.getBottom()), true } } };
+            const auto whole = editor->getLocalArea (&panel, panel.getLocalBounds());
             for (int attempt = 0; attempt < 12; ++attempt)
             {
                 pumpMessages (15);
-                shown = screen.read (*peer, area);
-                fresh = editor->createComponentSnapshot (area, true, 1.0f);
-                differing = differences (shown, fresh);
-                if (differing.count == 0)
+                const auto shown = screen.read (*peer, whole);
+                const auto fresh = editor->createComponentSnapshot (whole, true, 1.0f);
+                bool same = true;
+                for (auto& part : parts)
+                {
+                    part.shown = shown.getClippedImage (part.area);
+                    part.fresh = fresh.getClippedImage (part.area);
+                    if (part.byMeans)
+                    {
+                        part.shown = neighbourhoodMeans (part.shown);
+                        part.fresh = neighbourhoodMeans (part.fresh);
+                    }
+                    part.differing = differences (part.shown, part.fresh);
+                    same = same && part.differing.count == 0;
+                }
+                if (same)
                     return;
             }
             const auto name = juce::String (module::names[(size_t) GetParam()]).removeCharacters (" ") + "-" + after.retainCharacters ("abcdefghijklmnopqrstuvwxyz0123456789_");
-            writeSnapshot (shown, "follow-" + name + "-screen");
-            writeSnapshot (fresh, "follow-" + name + "-fresh");
-            ADD_FAILURE() << differing.count << " pixels on screen differ from a fresh paint after " << after
-                          << ", within " << differing.around.toString();
+            for (const auto& part : parts)
+            {
+                if (part.differing.count == 0)
+                    continue;
+                writeSnapshot (part.shown, "follow-" + name + "-" + part.name + "-screen");
+                writeSnapshot (part.fresh, "follow-" + name + "-" + part.name + "-fresh");
+                ADD_FAILURE() << part.differing.count << " pixels of the " << part.name << " on screen differ from a fresh paint after "
+                              << after << ", within " << part.differing.around.translated (part.area.getX(), part.area.getY()).toString()
+                              << " of the panel";
+            }
         }
 
         void settle()
