@@ -321,12 +321,12 @@ private:
     void publishModuleLatencies();
     void reportLatencyNow();
 
-    // See noteStateRestored(); guarded by savedStateLock, since a restore may
-    // run on a host thread while a program change runs on the message thread.
     // See reportLatency().
     juce::CriticalSection latencyReportLock;
     std::atomic<bool> latencyReportAsked { false };
 
+    // See noteStateRestored(); guarded by savedStateLock, since a restore may
+    // run on a host thread while a program change runs on the message thread.
     bool restoreEchoAwaited = false;
     int restoredProgram = 0;
     std::vector<float> restoredValues;

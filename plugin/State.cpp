@@ -115,7 +115,7 @@ void OrvoMasterProcessor::setStateInformation (const void* data, int sizeInBytes
 
     {
         const juce::ScopedLock lock (savedStateLock);
-        restoreCount.store (restoreCount.load() + 1);
+        ++restoreCount;
 
         // A program number the preset list does not hold keeps the current one.
         const int program = (int) tree.getProperty ("program", 0);
